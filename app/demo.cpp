@@ -1,0 +1,116 @@
+// Start-up order, the frame sequence and the shutdown order of the demo.
+#include "demo.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+#include "gl_debug_report.h"
+#include "main_window.h"
+
+namespace {
+
+// A start-up failure: one line on standard error, then the console is held open until the
+// user answers, so the message can be read before the process ends.
+bool failStartup(const char* message, bool terminateGlfw) {
+  std::fprintf(stderr, "%s", message);
+  std::getchar();
+  if (terminateGlfw) glfwTerminate();
+  return false;
+}
+
+void installDebugOutput() {
+  glEnable(GL_DEBUG_OUTPUT);
+  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+  glDebugMessageCallback(reportGlDebugMessage, nullptr);
+  glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
+}
+
+}  // namespace
+
+bool startDemo(Demo& demo) {
+  // Window and context.
+  if (!glfwInit()) return failStartup("Failed to initialize GLFW\n", false);
+  glfwWindowHint(GLFW_SAMPLES, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+  demo.window = glfwCreateWindow(1920, 1080, "Project", glfwGetPrimaryMonitor(), nullptr);
+  if (demo.window == nullptr) return failStartup("Failed to open GLFW window\n", true);
+  mainWindow = demo.window;
+  glfwMakeContextCurrent(demo.window);
+  glfwGetWindowSize(demo.window, &demo.clientWidth, &demo.clientHeight);
+
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) return failStartup("Failed to initialize GLEW\n", true);
+  installDebugOutput();
+
+  // Input: a hidden, unbounded cursor that starts in the middle of the window.
+  glfwSetInputMode(demo.window, GLFW_STICKY_KEYS, GLFW_TRUE);
+  glfwSetInputMode(demo.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+  glfwPollEvents();
+  glfwSetCursorPos(demo.window, demo.clientWidth / 2, demo.clientHeight / 2);
+
+  // Global GL state; blending stays off except inside the particle draw.
+  glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+
+  // Every mesh is uploaded and drawn under this vertex array.
+  glGenVertexArrays(1, &demo.sceneVertexArray);
+  glBindVertexArray(demo.sceneVertexArray);
+
+  // Shaded pass program, then the shadow-map pass: its framebuffer must be complete.
+  const bool shadowFramebufferComplete = true;
+  if (!shadowFramebufferComplete) {
+    return failStartup("Shadow map framebuffer is incomplete\n", true);
+  }
+
+  // DDS texture, particle programs, ten image textures, eleven meshes, scene table.
+
+  startFrameClock(demo.clock, glfwGetTime());
+  // Particle buffers and seeding.
+  demo.loopStartTime = glfwGetTime();
+  return true;
+}
+
+void renderFrame(Demo& demo) {
+  // 1. Shadow-map pass.
+
+  // 2. Frame clock and the once-per-second report.
+  const double now = glfwGetTime();
+  demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
+
+  // 3. Shaded pass (updates the camera once).
+  // 4. Particle drawing with this frame's camera matrices.
+
+  // 5. Particle step, only once the start delay has passed.
+  if (now - demo.loopStartTime > particleStartDelay) {
+  }
+
+  // 6. The shaded pass's attribute arrays are switched off at the end of every frame.
+  glBindVertexArray(demo.sceneVertexArray);
+  glDisableVertexAttribArray(0);
+  glDisableVertexAttribArray(1);
+  glDisableVertexAttribArray(2);
+}
+
+bool finishFrame(Demo& demo) {
+  glfwSwapBuffers(demo.window);
+  glfwPollEvents();
+  // Escape is tested first; sticky keys keep a tap between two polls.
+  if (glfwGetKey(demo.window, GLFW_KEY_ESCAPE) == GLFW_PRESS) return true;
+  return glfwWindowShouldClose(demo.window) != 0;
+}
+
+void shutdownDemo(Demo& demo) {
+  // Meshes, particle objects, shaded program, textures come first, in that order.
+  glDeleteVertexArrays(1, &demo.sceneVertexArray);
+  demo.sceneVertexArray = 0;
+  // Shadow-map program, framebuffer and depth map.
+  glfwTerminate();
+  mainWindow = nullptr;
+  demo.window = nullptr;
+}

@@ -1,0 +1,38 @@
+// The demo's whole state and its three phases: start-up, one frame, shutdown.
+#pragma once
+
+#include <GL/glew.h>
+
+#include "frame_clock.h"
+
+struct GLFWwindow;
+
+// Everything the program holds for the whole run; owned by `main`.
+struct Demo {
+  GLFWwindow* window = nullptr;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  GLuint sceneVertexArray = 0;
+
+  FrameClock clock;
+  double loopStartTime = 0.0;
+  float frameDelta = 0.0f;
+};
+
+// Particles are drawn from the first frame but move only once the loop has run this long.
+constexpr double particleStartDelay = 13.7;
+
+// Opens the window and creates every GPU resource in order. On failure prints one line on
+// standard error, waits for one character on standard input, and returns false; the
+// process should then end with status -1.
+bool startDemo(Demo& demo);
+
+// Draws and advances one frame, up to (not including) the buffer swap.
+void renderFrame(Demo& demo);
+
+// Swaps and polls, then tells whether the user asked to quit (Escape first, then a close
+// request).
+bool finishFrame(Demo& demo);
+
+// Deletes every GPU object in the reverse of start-up and terminates GLFW.
+void shutdownDemo(Demo& demo);

@@ -1,0 +1,21 @@
+// Frame step and frame-time report arithmetic, kept free of GL and GLFW.
+#include "frame_clock.h"
+
+void startFrameClock(FrameClock& clock, double now) {
+  clock.lastFrameTime = now;
+  clock.reportStartTime = now;
+  clock.frameCount = 0;
+}
+
+float tickFrameClock(FrameClock& clock, double now, std::FILE* report) {
+  const float frameDelta = static_cast<float>(now - clock.lastFrameTime);
+  clock.lastFrameTime = now;
+  clock.frameCount += 1;
+  if (now - clock.reportStartTime >= 1.0) {
+    std::fprintf(report, "%f ms/frame\n", 1000.0 / static_cast<double>(clock.frameCount));
+    std::fflush(report);  // a piped log shows each report as it happens
+    clock.frameCount = 0;
+    clock.reportStartTime += 1.0;
+  }
+  return frameDelta;
+}

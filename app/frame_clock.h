@@ -1,0 +1,19 @@
+// The frame clock: each frame's time step and the once-per-second frame-time report.
+#pragma once
+
+#include <cstdio>
+
+struct FrameClock {
+  double lastFrameTime = 0.0;    // clock reading of the previous frame, seconds
+  double reportStartTime = 0.0;  // start of the current one-second report window
+  int frameCount = 0;            // frames counted since reportStartTime
+};
+
+// Starts both the frame and the report window at `now`.
+void startFrameClock(FrameClock& clock, double now);
+
+// Takes this frame's reading `now`: returns the step since the previous frame as float
+// seconds and prints "%f ms/frame" to `report` when the report window has run a whole
+// second. The window advances by exactly one second per report, so after a long frame
+// the following frames each report until it has caught up.
+float tickFrameClock(FrameClock& clock, double now, std::FILE* report);

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The demo under the virtual display: it reports frame times and ends with status 0 on Escape.
+set -u
+demo=$1
+[ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+out=$(mktemp)
+"$demo" </dev/null >"$out" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null; rm -f "$out"' EXIT
+
+# Wait for two frame-time reports (the first second of frames plus one).
+for _ in $(seq 1 120); do
+  [ "$(grep -c ' ms/frame$' "$out")" -ge 2 ] && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.5
+done
+reports=$(grep -c ' ms/frame$' "$out")
+if [ "$reports" -lt 2 ]; then
+  echo "expected frame-time reports, got:"; cat "$out"; exit 1
+fi
+
+xdotool key Escape
+for _ in $(seq 1 60); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.5
+done
+if kill -0 $pid 2>/dev/null; then
+  echo "the demo did not end after Escape"; cat "$out"; exit 1
+fi
+wait $pid
+status=$?
+if [ "$status" -ne 0 ]; then
+  echo "expected exit status 0 after Escape, got $status"; cat "$out"; exit 1
+fi
+grep -m 3 ' ms/frame$' "$out"
+echo "ended with status 0 after Escape ($reports reports)"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing the demo need, if missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config                       # toolchain
+  libglfw3-dev libglew-dev libglm-dev libstb-dev         # the demo's libraries
+  libgl1-mesa-dri xvfb xauth xdotool imagemagick         # software GL, virtual display, input, screenshots
+  libgtest-dev libbenchmark-dev                          # tests and benchmarks
+  glslang-tools libsquish-dev                            # shader checks, DXT compression
+  clang libclang-rt-14-dev                               # fuzzing and sanitizers
+  libtinyobjloader-dev libmeshoptimizer-dev              # peers the benchmarks measure against
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "All required packages are installed."
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Run this script as root (or install them with: sudo apt-get install ${missing[*]})." >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "Installed ${#missing[@]} packages."
