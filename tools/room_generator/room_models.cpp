@@ -1,6 +1,7 @@
 // The room's plane, the shelf, the books and the cardboard box.
 #include "room_models.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -17,6 +18,32 @@ const glm::mat4 identity(1.0f);
 // around the object's origin and then brought into model space with its inverse.
 glm::mat4 turnAndScale(float angleAboutY, float scale) {
   return glm::scale(glm::rotate(identity, angleAboutY, glm::vec3(0, 1, 0)), glm::vec3(scale));
+}
+
+// A slab whose plan (x, z points in either winding) is extruded from y0 to y1, with wood
+// grain tiled every `tile` units.
+void addPlanSlab(ModelMesh& mesh, std::vector<glm::vec2> plan, float y0, float y1, float tile) {
+  std::vector<glm::vec2> outline;  // polygon coordinates (x, -z): counter-clockwise from +y
+  float area = 0.0f;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    outline.push_back({plan[i].x, -plan[i].y});
+    const glm::vec2 a = plan[i], b = plan[(i + 1) % plan.size()];
+    area += a.x * -b.y - b.x * -a.y;
+  }
+  if (area < 0.0f) std::reverse(outline.begin(), outline.end());
+  glm::vec2 low(1e30f), high(-1e30f);
+  float perimeter = 0.0f;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    low = glm::min(low, outline[i]);
+    high = glm::max(high, outline[i]);
+    perimeter += glm::length(outline[(i + 1) % outline.size()] - outline[i]);
+  }
+  // Polygon x -> world x, polygon y -> world -z, extrusion -> world y.
+  const glm::mat4 frame(glm::vec4(1, 0, 0, 0), glm::vec4(0, 0, -1, 0), glm::vec4(0, 1, 0, 0),
+                        glm::vec4(0, 0, 0, 1));
+  const glm::vec2 extent = (high - low) / tile;
+  addPrism(mesh, frame, outline, y0, y1, {0.0f, 0.0f, extent.x, extent.y},
+           {0.0f, 0.0f, perimeter / tile, (y1 - y0) / tile});
 }
 
 }  // namespace
@@ -38,26 +65,43 @@ ModelMesh buildRoomPlane() {
 ModelMesh buildShelf() {
   // Built in world units around the world origin (the shelf's translation is zero), then
   // mapped back through its rotation and scale by 20. Board tops stand at 3.2, 8.6, 11.0
-  // and 13.4 (the top); the camera's tour flies between the 8.6 and 11.0 boards and close
-  // past the front, so that row has no dividers and the sides stand outside x = +-8.9.
+  // and 13.4 (the top). The camera's tour flies between the 8.6 and 11.0 boards to within
+  // 0.5 of the back and out past the left side's front edge, so that row has no dividers
+  // and the front stands wide (inner faces at x = +-8.75); the angled side walls of the room
+  // meet the back wall at x = +-8.36, so the sides taper to +-8.3 at the back.
   ModelMesh mesh;
-  const BoxUv wood = tiledBoxUv(6.0f);
   const float back = -3.48f, front = 1.7f;
+  const float innerBack = 8.0f, innerFront = 8.75f, side = 0.3f, tile = 6.0f;
+  for (float s : {-1.0f, 1.0f}) {
+    addPlanSlab(mesh,
+                {{s * innerBack, back}, {s * (innerBack + side), back},
+                 {s * (innerFront + side), front}, {s * innerFront, front}},
+                0.5f, 13.15f, tile);
+  }
+  addPlanSlab(mesh,
+              {{-(innerBack + side), back}, {innerBack + side, back},
+               {innerFront + side + 0.1f, front + 0.1f}, {-(innerFront + side + 0.1f), front + 0.1f}},
+              13.15f, 13.4f, tile);  // top
+  addBox(mesh, identity, {-(innerFront + side + 0.1f), 13.0f, front},
+         {innerFront + side + 0.1f, 13.15f, front + 0.08f}, tiledBoxUv(tile));  // moulding
+  addBox(mesh, identity, {-innerBack, 0.5f, back}, {innerBack, 13.15f, back + 0.08f},
+         tiledBoxUv(tile));  // back panel
+  const float boardBack = back + 0.08f;
+  const float boardBackHalf = innerBack + (innerFront - innerBack) * 0.08f / (front - back);
+  for (float boardTop : {3.2f, 8.6f, 11.0f}) {
+    addPlanSlab(mesh,
+                {{-boardBackHalf, boardBack}, {boardBackHalf, boardBack}, {innerFront, front},
+                 {-innerFront, front}},
+                boardTop - 0.25f, boardTop, tile);
+  }
+  const BoxUv wood = tiledBoxUv(tile);
   auto box = [&](glm::vec3 low, glm::vec3 high) { addBox(mesh, identity, low, high, wood); };
-
-  box({-9.2f, 0.5f, back}, {-8.9f, 13.15f, front});  // sides
-  box({8.9f, 0.5f, back}, {9.2f, 13.15f, front});
-  box({-9.3f, 13.15f, back}, {9.3f, 13.4f, front + 0.1f});  // top
-  box({-9.3f, 13.0f, front}, {9.3f, 13.15f, front + 0.08f});  // moulding under the top's edge
-  box({-8.9f, 0.5f, back}, {8.9f, 13.15f, back + 0.08f});  // back panel
-  for (float boardTop : {3.2f, 8.6f, 11.0f})
-    box({-8.9f, boardTop - 0.25f, back + 0.08f}, {8.9f, boardTop, front});
-  box({-8.9f, 0.5f, front - 0.25f}, {8.9f, 0.9f, front - 0.15f});  // recessed plinth
+  box({-innerFront, 0.5f, front - 0.25f}, {innerFront, 0.9f, front - 0.15f});  // recessed plinth
 
   // Four cabinet doors under the lowest board, each with a raised panel and a turned knob.
-  const float doorWidth = 17.8f / 4.0f;
+  const float doorWidth = 2.0f * innerFront / 4.0f;
   for (int door = 0; door < 4; ++door) {
-    const float x0 = -8.9f + doorWidth * static_cast<float>(door) + 0.03f;
+    const float x0 = -innerFront + doorWidth * static_cast<float>(door) + 0.03f;
     const float x1 = x0 + doorWidth - 0.06f;
     box({x0, 0.9f, front - 0.12f}, {x1, 2.92f, front - 0.02f});
     box({x0 + 0.35f, 1.2f, front - 0.02f}, {x1 - 0.35f, 2.62f, front + 0.03f});

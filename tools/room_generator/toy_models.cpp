@@ -377,7 +377,7 @@ ModelMesh buildSailingShip() {
     return 5.2f + 0.8f * bowRise * bowRise + 1.3f * castle;
   };
   auto section = [=](float x, float theta) {  // theta -pi/2 (port deck edge) to pi/2
-    const float c = std::pow(std::cos(theta), 0.6f);
+    const float c = std::pow(std::max(0.0f, std::cos(theta)), 0.6f);
     return glm::vec3(x, deck(x) - (deck(x) - keel(x)) * c, breadth(x) * std::sin(theta));
   };
   addSurface(
