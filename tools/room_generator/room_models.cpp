@@ -172,20 +172,21 @@ ModelMesh buildBooks() {
   addBook(glm::rotate(glm::translate(identity, glm::vec3(pivotX, 0.0f, spineFront)), lean,
                       glm::vec3(0, 0, 1)),
           index, leaning);
-  transformMesh(mesh, glm::inverse(turnAndScale(1.5708f, 10.0f)));
+  transformMesh(mesh, glm::inverse(turnAndScale(1.5708f, 10.0f)) *
+                          glm::scale(identity, glm::vec3(1.15f)));
   return mesh;
 }
 
 ModelMesh buildCardboardBox() {
-  // World axes around (3, 3.2, -1), scale 0.75 undone at the end: a closed box 2.3 wide,
-  // 1.75 high and 1.7 deep standing on y = 0, its tape and print in the texture.
+  // World axes around (3, 3.2, -1), scale 0.75 undone at the end: a closed box 2.7 wide,
+  // 2.0 high and 1.9 deep standing on y = 0, its tape and print in the texture.
   ModelMesh mesh;
   BoxUv uv;
   uv.faces[0] = uv.faces[1] = region(cardboardLayout::endSide);
   uv.faces[2] = uv.faces[3] = region(cardboardLayout::longSide);
   uv.faces[4] = region(cardboardLayout::top);
   uv.faces[5] = region(cardboardLayout::bottom);
-  addBox(mesh, identity, {-1.15f, 0.0f, -0.85f}, {1.15f, 1.75f, 0.85f}, uv);
+  addBox(mesh, identity, {-1.35f, 0.0f, -0.95f}, {1.35f, 2.0f, 0.95f}, uv);
   transformMesh(mesh, glm::inverse(turnAndScale(1.5708f, 0.75f)));
   return mesh;
 }

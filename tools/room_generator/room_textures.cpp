@@ -37,14 +37,17 @@ float band(float value, float low, float high, float softness = 0.004f) {
          (1.0f - glm::smoothstep(high - softness, high + softness, value));
 }
 
-// Wood grain running along x, repeating every `period` pixels both ways: growth rings
-// bent by noise, fine pores, light and dark tones.
+// Wood grain running along x, repeating across the image both ways: thin dark latewood
+// lines that wander slowly along the grain, fine streaks and pores, and a broad variation
+// of tone. `rings` is the number of growth lines across the image.
 vec3 woodGrain(float x, float y, vec3 light, vec3 dark, float rings, std::uint32_t seed) {
-  const float warp = fractalNoise(x / 128.0f, y / 32.0f, size / 128, size / 32, 4, seed);
-  const float ring = std::sin((y / static_cast<float>(size) * rings + warp * 3.0f) * 2.0f * pi);
-  const float figure = 0.5f + 0.5f * ring;
-  const float pores = fractalNoise(x / 64.0f, y / 2.0f, size / 64, size / 2, 2, seed + 7u);
-  const float tone = std::pow(figure, 3.0f) * 0.7f + 0.3f * pores;
+  const float warp = fractalNoise(x / 256.0f, y / 64.0f, size / 256, size / 64, 3, seed) - 0.5f;
+  const float ring = y / static_cast<float>(size) * rings + warp * 2.5f;
+  const float f = ring - std::floor(ring);
+  const float latewood = glm::smoothstep(0.6f, 0.9f, f) * (1.0f - glm::smoothstep(0.9f, 1.0f, f));
+  const float streaks = fractalNoise(x / 64.0f, y / 2.0f, size / 64, size / 2, 2, seed + 7u);
+  const float broad = fractalNoise(x / 128.0f, y / 128.0f, size / 128, size / 128, 2, seed + 13u);
+  const float tone = 0.5f * latewood + 0.3f * streaks + 0.35f * (broad - 0.5f);
   return glm::mix(light, dark, std::clamp(tone, 0.0f, 1.0f));
 }
 
@@ -68,7 +71,7 @@ void fillLayout(Image& image, const PixelRect& rect, vec3 colour, std::uint32_t 
 Image paintShelfWood() {
   Image image = makeImage(size, size, vec3(0.0f));
   paintRect(image, 0, 0, size, size, [](float x, float y, vec3) {
-    return woodGrain(x, y, {0.74f, 0.52f, 0.31f}, {0.46f, 0.27f, 0.13f}, 9.0f, 11u);
+    return woodGrain(x, y, {0.74f, 0.52f, 0.31f}, {0.46f, 0.27f, 0.13f}, 14.0f, 11u);
   });
   return image;
 }

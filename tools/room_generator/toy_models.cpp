@@ -162,6 +162,8 @@ ModelMesh buildHead() {
     addEllipsoid(mesh, earFrame, {0.16f, 0.19f, 0.06f}, -pi / 2, pi / 2, 16, 10,
                  region(ear));
   }
+  // Grown about the plinth's foot to suit the shelf.
+  transformMesh(mesh, glm::translate(glm::scale(translation(foot), glm::vec3(1.3f)), -foot));
   return mesh;
 }
 
@@ -204,6 +206,8 @@ ModelMesh buildAirplane() {
              0.0f, 3.6f, 3.6f, 2.6f, 1.3f, 5.6f, 1.2f, 0.0f, region(fin));
   addEllipsoid(mesh, body * translation({0, 0.9f, -1.2f}), {0.95f, 1.05f, 2.4f}, 0.0f, pi / 2,
                20, 8, region(canopy));
+  // Grown about the stand's foot to fill its compartment (2.15 high).
+  transformMesh(mesh, glm::scale(identity, glm::vec3(1.4f)));
   return mesh;
 }
 
@@ -252,6 +256,7 @@ ModelMesh buildToyCar() {
     addBox(mesh, identity, {-7.85f, 2.6f, z - 0.5f}, {-7.45f, 3.3f, z + 0.5f},
            uniformBoxUv(region(taillight)));
   }
+  transformMesh(mesh, glm::scale(identity, glm::vec3(1.4f)));  // about the wheels' ground
   return mesh;
 }
 
@@ -352,13 +357,20 @@ ModelMesh buildWarship() {
       addRod(mesh, glm::rotate(frame * translation({x, 0.45f, 0.6f}), pi / 2, glm::vec3(1, 0, 0)),
              0.1f, 0.0f, 3.0f, 8, region(gun));
   }
+  // Grown about the bottom's middle and turned so that the scene's rotation lays the hull
+  // nearly along the shelf (bow towards -x, a little towards the room): the shelf's front
+  // edge is only 0.7 in front of the model's origin.
+  transformMesh(mesh, glm::translate(glm::scale(translation({0, bottom, 0}), glm::vec3(1.25f)),
+                                     {0, -bottom, 0}) *
+                          glm::rotate(identity, -0.33f, glm::vec3(0, 1, 0)));
   return mesh;
 }
 
 ModelMesh buildSailingShip() {
   // A three-masted ship on a display cradle whose feet stand on y = 0.5 (the board under
-  // the model's origin). Built with the bow towards +x and turned to face -x at the end;
-  // the scene shrinks it by 10.
+  // the model's origin). Built with the bow towards +x, then stretched (longer more than
+  // taller: the masts nearly reach the board above) and turned to face -x; the scene
+  // shrinks it by 10.
   using namespace shipLayout;
   ModelMesh mesh;
   const float stern = -9.0f, bow = 9.0f;
@@ -457,7 +469,9 @@ ModelMesh buildSailingShip() {
   addSheet(mesh, identity, {{0.0f, 18.1f}, {-1.8f, 18.3f}, {-1.9f, 17.5f}, {-0.2f, 17.2f}},
            0.05f, region(flag));
 
-  transformMesh(mesh, glm::rotate(identity, pi, glm::vec3(0, 1, 0)));
+  transformMesh(mesh, glm::rotate(identity, pi, glm::vec3(0, 1, 0)) *
+                          glm::translate(glm::scale(translation({0, 0.5f, 0}), {1.35f, 1.12f, 1.2f}),
+                                         {0, -0.5f, 0}));
   return mesh;
 }
 
