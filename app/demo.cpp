@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "dds_texture.h"
 #include "gl_debug_report.h"
+#include "image_texture.h"
 #include "main_window.h"
 
 namespace {
@@ -68,7 +70,10 @@ bool startDemo(Demo& demo) {
     return failStartup("Shadow map framebuffer is incomplete\n", true);
   }
 
-  // DDS texture, particle programs, ten image textures, eleven meshes, scene table.
+  demo.uvmapTexture = readDdsTexture("texture/uvmap_suzanne.DDS");
+  // Particle programs.
+  loadImageTextures(demo.imageTextures);
+  // Eleven meshes, scene table.
 
   startFrameClock(demo.clock, glfwGetTime());
   // Particle buffers and seeding.
@@ -106,7 +111,10 @@ bool finishFrame(Demo& demo) {
 }
 
 void shutdownDemo(Demo& demo) {
-  // Meshes, particle objects, shaded program, textures come first, in that order.
+  // Meshes, particle objects and the shaded program come first, in that order.
+  glDeleteTextures(1, &demo.uvmapTexture);
+  demo.uvmapTexture = 0;
+  releaseImageTextures(demo.imageTextures);
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
   // Shadow-map program, framebuffer and depth map.

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include "frame_clock.h"
+#include "image_texture.h"
 
 struct GLFWwindow;
 
@@ -13,6 +14,9 @@ struct Demo {
   int clientWidth = 0;
   int clientHeight = 0;
   GLuint sceneVertexArray = 0;
+
+  GLuint uvmapTexture = 0;  // from the DDS file; 0 when it could not be read
+  ImageTextures imageTextures;
 
   FrameClock clock;
   double loopStartTime = 0.0;
