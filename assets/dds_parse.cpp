@@ -96,8 +96,10 @@ void planDdsLevels(DdsImage& image, std::uint64_t dataSize) {
     // A partial block at the right or bottom edge is stored whole.
     const std::uint64_t size = (width + 3) / 4 * ((height + 3) / 4) * image.blockBytes;
     if (size > largestGlSize || size > image.dataSize - offset) {
-      image.problem = size > largestGlSize ? DdsProblem::tooLarge : DdsProblem::levelsPastEnd;
       image.neededBytes = offset + size;
+      image.problem = size > largestGlSize                 ? DdsProblem::tooLarge
+                      : image.neededBytes > image.bufferSize ? DdsProblem::levelsPastBuffer
+                                                             : DdsProblem::levelsPastEnd;
       image.levels.clear();
       return;
     }

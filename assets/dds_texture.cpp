@@ -11,21 +11,24 @@ namespace {
 struct DdsProblemText {
   DdsProblem problem;
   const char* text;
+  bool withByteCounts;
 };
 
 constexpr DdsProblemText ddsProblemTexts[] = {
-    {DdsProblem::shortHeader, "the file ends inside its 128-byte header"},
-    {DdsProblem::tooLarge, "its width, height, linear size or a level is too large"},
-    {DdsProblem::levelsPastEnd, "its mip-map levels run past the data in the file"},
+    {DdsProblem::shortHeader, "the file ends inside its 128-byte header", false},
+    {DdsProblem::tooLarge, "its width, height, linear size or a level is too large", false},
+    {DdsProblem::levelsPastBuffer, "its mip-map levels need more than its linear size provides",
+     true},
+    {DdsProblem::levelsPastEnd, "the file ends inside its mip-map levels", true},
 };
 
 // One line naming the file and what is wrong with it, when the problem is one that is told.
 void reportDdsProblem(const char* path, const DdsImage& image) {
   for (const DdsProblemText& entry : ddsProblemTexts) {
     if (entry.problem != image.problem) continue;
-    if (image.problem == DdsProblem::levelsPastEnd) {
-      std::printf("%s: %s (%" PRIu64 " bytes needed, %" PRIu64 " read)\n", path, entry.text,
-                  image.neededBytes, image.dataSize);
+    if (entry.withByteCounts) {
+      std::printf("%s: %s (%" PRIu64 " bytes needed, %" PRIu64 " available)\n", path,
+                  entry.text, image.neededBytes, image.dataSize);
     } else {
       std::printf("%s: %s\n", path, entry.text);
     }
@@ -68,6 +71,8 @@ GLuint readDdsTexture(const char* path) {
   unsigned char header[ddsHeaderBytes];
   const std::size_t headerRead = std::fread(header, 1, sizeof header, file.get());
   DdsImage image = parseDdsHeader(header, headerRead);
+  // Levels that cannot fit even a full buffer are refused before it is allocated.
+  if (image.problem == DdsProblem::none) planDdsLevels(image, image.bufferSize);
   if (image.problem != DdsProblem::none) {
     reportDdsProblem(path, image);
     return 0;

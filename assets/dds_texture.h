@@ -17,8 +17,9 @@ enum class DdsProblem {
   notDds,          // the first bytes are not "DDS "
   shortHeader,     // the file ends inside its 128-byte header
   unknownFourCc,   // the pixel format is not DXT1, DXT3 or DXT5
-  tooLarge,        // width, height or linear size beyond what a GLsizei carries
-  levelsPastEnd,   // a level runs past the data bytes actually present
+  tooLarge,        // width, height, linear size or a level beyond what a GLsizei carries
+  levelsPastBuffer,  // the levels need more bytes than the linear size sets aside
+  levelsPastEnd,     // a level runs past the data bytes actually present
 };
 
 // One mip-map level: its size in pixels and where its blocks lie in the data that follows
@@ -44,7 +45,8 @@ struct DdsImage {
                                     // when there is more than one level
   std::uint64_t dataSize = 0;       // data bytes present, at most bufferSize
   std::vector<DdsLevel> levels;     // the levels to upload, largest first
-  std::uint64_t neededBytes = 0;    // levelsPastEnd: where the first level that does not fit ends
+  std::uint64_t neededBytes = 0;    // level problems: where the first level that does not fit
+                                    // would end
 };
 
 // Reads the magic and the header from the first `byteCount` bytes. Sets every header field,
@@ -54,7 +56,8 @@ DdsImage parseDdsHeader(const unsigned char* bytes, std::size_t byteCount);
 
 // Lays out the levels of a header without problem over `dataSize` data bytes (capped at the
 // buffer size): one per announced level, each a whole number of 4x4 blocks, halving down to
-// 1x1. Sets levelsPastEnd and leaves `levels` empty when one would end past the data.
+// 1x1. When one would end past the buffer or the data, or is too large for GL, sets the
+// problem (levelsPastBuffer, levelsPastEnd, tooLarge) and leaves `levels` empty.
 void planDdsLevels(DdsImage& image, std::uint64_t dataSize);
 
 // Both of the above over a whole file in memory: what readDdsTexture would upload from it.
