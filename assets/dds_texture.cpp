@@ -71,8 +71,6 @@ GLuint readDdsTexture(const char* path) {
   unsigned char header[ddsHeaderBytes];
   const std::size_t headerRead = std::fread(header, 1, sizeof header, file.get());
   DdsImage image = parseDdsHeader(header, headerRead);
-  // Levels that cannot fit even a full buffer are refused before it is allocated.
-  if (image.problem == DdsProblem::none) planDdsLevels(image, image.bufferSize);
   if (image.problem != DdsProblem::none) {
     reportDdsProblem(path, image);
     return 0;

@@ -188,8 +188,10 @@ TEST(DdsParse, SizesAHugeHeaderIn64Bits) {
   EXPECT_EQ(image.problem, DdsProblem::tooLarge);
   EXPECT_EQ(image.neededBytes, std::uint64_t(1) << 32);
 
-  // A claimed mip-map count of 2^32-1 over a few bytes stops at the data's end.
-  const Bytes endless = append(ddsHeader("DXT1", 4, 4, 64, 0xFFFFFFFF), blockBytes(32, 1));
+  // A claimed mip-map count of 2^32-1 with a buffer of nearly 4 GiB: the walk stops at the
+  // end of the few bytes present, not after billions of levels.
+  const Bytes endless =
+      append(ddsHeader("DXT1", 4, 4, 0x7FFFFFFF, 0xFFFFFFFF), blockBytes(32, 1));
   image = parseDdsFile(endless.data(), endless.size());
   EXPECT_EQ(image.problem, DdsProblem::levelsPastEnd);
   EXPECT_EQ(image.neededBytes, 40u);
