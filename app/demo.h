@@ -5,6 +5,7 @@
 
 #include "frame_clock.h"
 #include "image_texture.h"
+#include "mesh.h"
 
 struct GLFWwindow;
 
@@ -17,6 +18,10 @@ struct Demo {
 
   GLuint uvmapTexture = 0;  // from the DDS file; 0 when it could not be read
   ImageTextures imageTextures;
+
+  // The eleven models; the room's plane is loaded twice, for the walls and for the floor.
+  Mesh suzanneMesh, airplaneMesh, toycarMesh, warshipMesh, booksMesh, cardboardMesh, shelfMesh,
+      shipMesh, snowglobeBaseMesh, wallMesh, floorMesh;
 
   FrameClock clock;
   double loopStartTime = 0.0;
