@@ -75,7 +75,7 @@ std::string temporaryPath(const std::string& name) {
 std::string writeFile(const std::string& name, const Bytes& bytes) {
   const std::string path = temporaryPath(name);
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
   return path;
 }
