@@ -143,11 +143,11 @@ TEST(ImageTexture, EveryChannelLayoutArrivesAsRgb) {
   struct Case {
     const char* name;
     int channels;
-    // The RGB the pixel at byte offset `source` of the file's pixels should become.
+    // The RGB that the file's pixel at `source` should become.
     void (*toRgb)(const unsigned char* source, unsigned char* rgb);
   };
-  const auto grey = [](const unsigned char* s, unsigned char* rgb) { std::fill(rgb, rgb + 3, s[0]); };
-  const auto colour = [](const unsigned char* s, unsigned char* rgb) { std::copy(s, s + 3, rgb); };
+  const auto grey = [](const unsigned char* s, unsigned char* rgb) { std::fill_n(rgb, 3, s[0]); };
+  const auto colour = [](const unsigned char* s, unsigned char* rgb) { std::copy_n(s, 3, rgb); };
   // Grey spreads to all three channels; alpha is dropped.
   const Case cases[] = {
       {"grey", 1, grey},
