@@ -1,6 +1,7 @@
 // Reading a DDS file and uploading its compressed levels, as they are, into a GL texture.
 #include "dds_texture.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,15 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Bytes from the current position to the end of the file.
+std::uint64_t remainingBytes(std::FILE* file) {
+  const long position = std::ftell(file);
+  if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(file);
+  std::fseek(file, position, SEEK_SET);
+  return end > position ? std::uint64_t(end - position) : 0;
+}
+
 GLuint uploadDdsLevels(const DdsImage& image, const unsigned char* data) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -75,8 +85,11 @@ GLuint readDdsTexture(const char* path) {
     reportDdsProblem(path, image);
     return 0;
   }
-  std::unique_ptr<unsigned char[]> data(new unsigned char[image.bufferSize]);
-  const std::size_t dataRead = std::fread(data.get(), 1, image.bufferSize, file.get());
+  // The buffer never exceeds the bytes the file holds, so a header that claims gigabytes
+  // costs nothing; for a sound file this is the buffer size the header gives.
+  const std::size_t bufferSize = std::size_t(std::min(image.bufferSize, remainingBytes(file.get())));
+  std::unique_ptr<unsigned char[]> data(new unsigned char[bufferSize]);
+  const std::size_t dataRead = std::fread(data.get(), 1, bufferSize, file.get());
   file.reset();
 
   // Every level must lie within the bytes actually read, before any texture is made.

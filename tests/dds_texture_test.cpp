@@ -317,6 +317,9 @@ TEST(DdsTexture, RefusedFilesCreateNoTexture) {
       {"endless_mip_count", append(ddsHeader("DXT1", 4, 4, 8, 0xFFFFFFFF), blockBytes(64, 1)),
        "its mip-map levels need more than its linear size provides "
        "(24 bytes needed, 16 available)\n"},
+      // A linear size of nearly 2 GiB over a few bytes: refused without setting 4 GiB aside.
+      {"claims_gigabytes", append(ddsHeader("DXT1", 4, 4, 0x7FFFFFFF, 2), blockBytes(8, 1)),
+       "the file ends inside its mip-map levels (16 bytes needed, 8 available)\n"},
       {"width_2^31", append(ddsHeader("DXT1", 0x80000000u, 4, 8, 1), blockBytes(8, 1)),
        "its width, height, linear size or a level is too large\n"},
   };
