@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "dds_texture.h"
 #include "gl_debug_report.h"
+#include "image_texture.h"
 #include "main_window.h"
 
 namespace {
@@ -87,7 +89,9 @@ bool startDemo(Demo& demo) {
     return failStartup("Shadow map framebuffer is incomplete\n", true);
   }
 
-  // DDS texture, particle programs, ten image textures.
+  demo.uvmapTexture = readDdsTexture("texture/uvmap_suzanne.DDS");
+  // Particle programs.
+  loadImageTextures(demo.imageTextures);
 
   // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
   for (const MeshFile& file : meshFiles) demo.*file.mesh = loadMesh(file.path);
@@ -131,7 +135,10 @@ bool finishFrame(Demo& demo) {
 
 void shutdownDemo(Demo& demo) {
   for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
-  // Particle objects, shaded program, textures.
+  // Particle objects, shaded program.
+  glDeleteTextures(1, &demo.uvmapTexture);
+  demo.uvmapTexture = 0;
+  releaseImageTextures(demo.imageTextures);
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
   // Shadow-map program, framebuffer and depth map.

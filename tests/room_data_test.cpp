@@ -19,6 +19,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "dds_texture.h"
+#include "image_texture.h"
 #include "obj_reader.h"
 #include "vertex_indexer.h"
 
@@ -153,12 +155,6 @@ std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::uint32_t wordAt(const std::vector<unsigned char>& bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | bytes[offset + static_cast<std::size_t>(i)];
-  return value;
-}
-
 }  // namespace
 
 TEST(RoomData, EveryModelReadsIndexesUnder65536VerticesAndWindsWithItsNormals) {
@@ -193,65 +189,60 @@ TEST(RoomData, EveryModelReadsIndexesUnder65536VerticesAndWindsWithItsNormals) {
   EXPECT_LT(totalTriangles, 100000u);
 }
 
-TEST(RoomData, ImageTexturesDecodeAsThreeChannelPowerOfTwoImages) {
+TEST(RoomData, ImageTexturesAreThreeChannelPowerOfTwoImagesThatTheLoaderUploads) {
   for (const char* path : imageFiles) {
     SCOPED_TRACE(path);
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(path, &width, &height, &channels, 0);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    ASSERT_EQ(stbi_info(path, &width, &height, &channels), 1) << stbi_failure_reason();
     EXPECT_EQ(channels, 3);
     for (int side : {width, height}) {
       EXPECT_GE(side, 256);
       EXPECT_LE(side, 512);
       EXPECT_EQ(side & (side - 1), 0) << side << " is not a power of two";
     }
-    stbi_image_free(pixels);
+    GLuint texture = loadImageTexture(path, "Failed to load texture");
+    GLint storedWidth = 0, storedHeight = 0, smallest = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &storedWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &storedHeight);
+    const GLint lastLevel = static_cast<GLint>(std::log2(std::max(width, height)));
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, lastLevel, GL_TEXTURE_WIDTH, &smallest);
+    EXPECT_EQ(storedWidth, width);
+    EXPECT_EQ(storedHeight, height);
+    EXPECT_EQ(smallest, 1) << "mip chain down to 1 x 1";
+    glDeleteTextures(1, &texture);
   }
 }
 
-TEST(RoomData, DdsTextureHoldsAFullDxt1ChainThatUploadsLevelByLevel) {
+TEST(RoomData, DdsTextureHoldsAFullDxt1ChainThatTheReaderUploads) {
   const std::vector<unsigned char> file = fileBytes("texture/uvmap_suzanne.DDS");
-  ASSERT_GE(file.size(), 128u);
-  ASSERT_EQ(std::memcmp(file.data(), "DDS ", 4), 0);
-  EXPECT_EQ(wordAt(file, 4), 124u);
-  ASSERT_EQ(std::memcmp(file.data() + 84, "DXT1", 4), 0);
-  const std::uint32_t height = wordAt(file, 12), width = wordAt(file, 16);
-  const std::uint32_t linearSize = wordAt(file, 20), levels = wordAt(file, 28);
-  EXPECT_EQ(linearSize, ((width + 3) / 4) * ((height + 3) / 4) * 8);
+  const DdsImage image = parseDdsFile(file.data(), file.size());
+  ASSERT_EQ(image.problem, DdsProblem::none);
+  EXPECT_EQ(std::memcmp(file.data() + 84, "DXT1", 4), 0);
+  EXPECT_EQ(image.linearSize, ((image.width + 3) / 4) * ((image.height + 3) / 4) * 8);
   const std::uint32_t fullChain =
-      1 + static_cast<std::uint32_t>(std::floor(std::log2(std::max(width, height))));
-  EXPECT_EQ(levels, fullChain) << "every level down to 1 x 1";
+      1 + static_cast<std::uint32_t>(std::floor(std::log2(std::max(image.width, image.height))));
+  EXPECT_EQ(image.mipMapCount, fullChain) << "every level down to 1 x 1";
+  ASSERT_EQ(image.levels.size(), fullChain);
+  EXPECT_EQ(image.levels.back().offset + image.levels.back().size, file.size() - ddsHeaderBytes)
+      << "nothing after the last level";
 
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  std::size_t offset = 128;
-  std::uint32_t w = width, h = height;
-  for (std::uint32_t level = 0; level < levels; ++level) {
-    const std::size_t size = ((w + 3) / 4) * ((h + 3) / 4) * 8;
-    ASSERT_LE(offset + size, file.size()) << "level " << level << " runs past the file";
-    glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level),
-                           GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, static_cast<GLsizei>(w),
-                           static_cast<GLsizei>(h), 0, static_cast<GLsizei>(size),
-                           file.data() + offset);
-    GLint stored = 0, storedWidth = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, static_cast<GLint>(level),
-                             GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &stored);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, static_cast<GLint>(level), GL_TEXTURE_WIDTH,
-                             &storedWidth);
-    EXPECT_EQ(stored, static_cast<GLint>(size)) << "level " << level;
-    EXPECT_EQ(storedWidth, static_cast<GLint>(w)) << "level " << level;
-    offset += size;
-    w = std::max(w / 2, 1u);
-    h = std::max(h / 2, 1u);
+  const GLuint texture = readDdsTexture("texture/uvmap_suzanne.DDS");
+  ASSERT_NE(texture, 0u);
+  for (std::size_t level = 0; level < image.levels.size(); ++level) {
+    const DdsLevel& expected = image.levels[level];
+    GLint stored = 0, storedWidth = 0, storedHeight = 0;
+    const GLint glLevel = static_cast<GLint>(level);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, glLevel, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &stored);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, glLevel, GL_TEXTURE_WIDTH, &storedWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, glLevel, GL_TEXTURE_HEIGHT, &storedHeight);
+    EXPECT_EQ(stored, static_cast<GLint>(expected.size)) << "level " << level;
+    EXPECT_EQ(storedWidth, static_cast<GLint>(expected.width)) << "level " << level;
+    EXPECT_EQ(storedHeight, static_cast<GLint>(expected.height)) << "level " << level;
   }
-  EXPECT_EQ(offset, file.size()) << "nothing after the last level";
-  // The reader takes twice the top level's size for the whole chain.
-  EXPECT_LE(offset - 128, 2u * linearSize);
   // The driver holds the file's blocks unchanged.
-  std::vector<unsigned char> top(linearSize);
+  std::vector<unsigned char> top(image.linearSize);
   glGetCompressedTexImage(GL_TEXTURE_2D, 0, top.data());
-  EXPECT_EQ(std::memcmp(top.data(), file.data() + 128, linearSize), 0);
+  EXPECT_EQ(std::memcmp(top.data(), file.data() + ddsHeaderBytes, image.linearSize), 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   glDeleteTextures(1, &texture);
 }
