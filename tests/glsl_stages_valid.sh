@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks GLSL files offline with glslangValidator, each as the stage its extension names.
-# Usage: glsl_stages_valid.sh LIMITS.conf FILE...  (the limits are those of the driver)
+# Usage: glsl_stages_valid.sh LIMITS.conf FILE...
 set -u
 limits=$1
 shift
