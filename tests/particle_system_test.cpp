@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -218,6 +219,22 @@ TEST(ParticleSeeding, SixDrawsBecomeOneParticleInFloatArithmetic) {
       EXPECT_EQ(particle.position[i], c.position[i]) << "draws from " << c.draws[0] << ", " << i;
       EXPECT_EQ(particle.velocity[i], c.velocity[i]) << "draws from " << c.draws[0] << ", " << i;
     }
+  }
+}
+
+TEST(ParticleSeeding, EachParticleTakesTheNextSixDrawsOfTheSeededGenerator) {
+  std::vector<glm::vec4> positions, velocities;
+  seedParticles(77u, positions, velocities);
+  ASSERT_EQ(positions.size(), std::size_t(particleCapacity));
+  ASSERT_EQ(velocities.size(), std::size_t(particleCapacity));
+  std::srand(77u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int r1 = std::rand(), r2 = std::rand(), r3 = std::rand();
+    const int r4 = std::rand(), r5 = std::rand(), r6 = std::rand();
+    const int draws[6] = {r1, r2, r3, r4, r5, r6};
+    const Particle expected = particleFromDraws(draws);
+    EXPECT_EQ(positions[i], expected.position) << "particle " << i;
+    EXPECT_EQ(velocities[i], expected.velocity) << "particle " << i;
   }
 }
 
