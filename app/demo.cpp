@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
+#include "dds_texture.h"
 #include "gl_debug_report.h"
+#include "image_texture.h"
 #include "main_window.h"
 
 namespace {
@@ -99,9 +101,9 @@ bool startDemo(Demo& demo) {
     return failStartup("Shadow map framebuffer is incomplete\n", true);
   }
 
-  // DDS texture.
+  demo.uvmapTexture = readDdsTexture("texture/uvmap_suzanne.DDS");
   buildParticlePrograms(demo.particles);
-  // Ten image textures.
+  loadImageTextures(demo.imageTextures);
 
   // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
   for (const MeshFile& file : meshFiles) demo.*file.mesh = loadMesh(file.path);
@@ -148,7 +150,10 @@ bool finishFrame(Demo& demo) {
 void shutdownDemo(Demo& demo) {
   for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
   releaseParticleSystem(demo.particles);
-  // Shaded program, textures.
+  // Shaded program.
+  glDeleteTextures(1, &demo.uvmapTexture);
+  demo.uvmapTexture = 0;
+  releaseImageTextures(demo.imageTextures);
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
   // Shadow-map program, framebuffer and depth map.
