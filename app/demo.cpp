@@ -2,6 +2,7 @@
 #include "demo.h"
 
 #include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cstdio>
 
@@ -39,6 +40,17 @@ constexpr MeshFile meshFiles[] = {
     {&Demo::wallMesh, "objects/planM.obj"},
     {&Demo::floorMesh, "objects/planM.obj"},
 };
+
+// CAMERA STAND-IN, until the camera module is merged: a fixed view onto the snow globe with
+// the camera's projection. The particle draw is to take cameraViewMatrix() and
+// cameraProjectionMatrix() of this frame instead, as the shaded pass does.
+glm::mat4 standInViewMatrix() {
+  return glm::lookAt(glm::vec3(4.0f, 15.5f, 6.0f), glm::vec3(4.0f, 15.15f, 0.0f),
+                     glm::vec3(0.0f, 1.0f, 0.0f));
+}
+glm::mat4 standInProjectionMatrix() {
+  return glm::perspective(glm::radians(45.0f), 4.0f / 3.0f, 0.1f, 100.0f);
+}
 
 void installDebugOutput() {
   glEnable(GL_DEBUG_OUTPUT);
@@ -90,7 +102,7 @@ bool startDemo(Demo& demo) {
   }
 
   demo.uvmapTexture = readDdsTexture("texture/uvmap_suzanne.DDS");
-  // Particle programs.
+  buildParticlePrograms(demo.particles);
   loadImageTextures(demo.imageTextures);
 
   // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
@@ -99,7 +111,7 @@ bool startDemo(Demo& demo) {
   // Scene table.
 
   startFrameClock(demo.clock, glfwGetTime());
-  // Particle buffers and seeding.
+  createParticleBuffers(demo.particles);
   demo.loopStartTime = glfwGetTime();
   return true;
 }
@@ -112,10 +124,12 @@ void renderFrame(Demo& demo) {
   demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
 
   // 3. Shaded pass (updates the camera once).
-  // 4. Particle drawing with this frame's camera matrices.
+  // 4. Particle drawing with this frame's camera matrices (CAMERA STAND-IN, see above).
+  drawParticles(demo.particles, standInViewMatrix(), standInProjectionMatrix());
 
   // 5. Particle step, only once the start delay has passed.
   if (now - demo.loopStartTime > particleStartDelay) {
+    stepParticles(demo.particles, demo.frameDelta);
   }
 
   // 6. The shaded pass's attribute arrays are switched off at the end of every frame.
@@ -135,7 +149,8 @@ bool finishFrame(Demo& demo) {
 
 void shutdownDemo(Demo& demo) {
   for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
-  // Particle objects, shaded program.
+  releaseParticleSystem(demo.particles);
+  // Shaded program.
   glDeleteTextures(1, &demo.uvmapTexture);
   demo.uvmapTexture = 0;
   releaseImageTextures(demo.imageTextures);

@@ -6,6 +6,7 @@
 #include "frame_clock.h"
 #include "image_texture.h"
 #include "mesh.h"
+#include "particle_system.h"
 
 struct GLFWwindow;
 
@@ -22,6 +23,8 @@ struct Demo {
   // The eleven models; the room's plane is loaded twice, for the walls and for the floor.
   Mesh suzanneMesh, airplaneMesh, toycarMesh, warshipMesh, booksMesh, cardboardMesh, shelfMesh,
       shipMesh, snowglobeBaseMesh, wallMesh, floorMesh;
+
+  ParticleSystem particles;
 
   FrameClock clock;
   double loopStartTime = 0.0;
