@@ -19,6 +19,25 @@ bool failStartup(const char* message, bool terminateGlfw) {
   return false;
 }
 
+// The models in load order (also their release order).
+struct MeshFile {
+  Mesh Demo::*mesh;
+  const char* path;
+};
+constexpr MeshFile meshFiles[] = {
+    {&Demo::suzanneMesh, "objects/suzanne.obj"},
+    {&Demo::airplaneMesh, "objects/airplaneM.obj"},
+    {&Demo::toycarMesh, "objects/toycarM.obj"},
+    {&Demo::warshipMesh, "objects/warshipM.obj"},
+    {&Demo::booksMesh, "objects/book_setM.obj"},
+    {&Demo::cardboardMesh, "objects/cardboardM.obj"},
+    {&Demo::shelfMesh, "objects/shelfM.obj"},
+    {&Demo::shipMesh, "objects/shipM.obj"},
+    {&Demo::snowglobeBaseMesh, "objects/snowball_baseM.obj"},
+    {&Demo::wallMesh, "objects/planM.obj"},
+    {&Demo::floorMesh, "objects/planM.obj"},
+};
+
 void installDebugOutput() {
   glEnable(GL_DEBUG_OUTPUT);
   glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -68,7 +87,12 @@ bool startDemo(Demo& demo) {
     return failStartup("Shadow map framebuffer is incomplete\n", true);
   }
 
-  // DDS texture, particle programs, ten image textures, eleven meshes, scene table.
+  // DDS texture, particle programs, ten image textures.
+
+  // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
+  for (const MeshFile& file : meshFiles) demo.*file.mesh = loadMesh(file.path);
+
+  // Scene table.
 
   startFrameClock(demo.clock, glfwGetTime());
   // Particle buffers and seeding.
@@ -106,7 +130,8 @@ bool finishFrame(Demo& demo) {
 }
 
 void shutdownDemo(Demo& demo) {
-  // Meshes, particle objects, shaded program, textures come first, in that order.
+  for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
+  // Particle objects, shaded program, textures.
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
   // Shadow-map program, framebuffer and depth map.

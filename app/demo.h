@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include "frame_clock.h"
+#include "mesh.h"
 
 struct GLFWwindow;
 
@@ -13,6 +14,10 @@ struct Demo {
   int clientWidth = 0;
   int clientHeight = 0;
   GLuint sceneVertexArray = 0;
+
+  // The eleven models; the room's plane is loaded twice, for the walls and for the floor.
+  Mesh suzanneMesh, airplaneMesh, toycarMesh, warshipMesh, booksMesh, cardboardMesh, shelfMesh,
+      shipMesh, snowglobeBaseMesh, wallMesh, floorMesh;
 
   FrameClock clock;
   double loopStartTime = 0.0;

@@ -1,0 +1,90 @@
+// Mesh buffers: loading an OBJ model onto the GPU, its two draw calls, and its release.
+#include "mesh.h"
+
+#include <cstdio>
+
+#include "obj_reader.h"
+#include "vertex_indexer.h"
+
+namespace {
+
+// 16-bit indices address at most this many vertices.
+constexpr std::size_t maximumMeshVertices = 65536;
+
+template <typename T>
+GLuint uploadBuffer(GLenum target, const std::vector<T>& values) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(target, buffer);
+  glBufferData(target, static_cast<GLsizeiptr>(values.size() * sizeof(T)), values.data(),
+               GL_STATIC_DRAW);
+  return buffer;
+}
+
+void pointAttribute(GLuint location, GLuint buffer, GLint components) {
+  glEnableVertexAttribArray(location);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+void drawIndexed(const Mesh& mesh) {
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_SHORT, nullptr);
+}
+
+}  // namespace
+
+GLuint uploadVec3Buffer(const std::vector<glm::vec3>& values) {
+  return uploadBuffer(GL_ARRAY_BUFFER, values);
+}
+
+GLuint uploadVec2Buffer(const std::vector<glm::vec2>& values) {
+  return uploadBuffer(GL_ARRAY_BUFFER, values);
+}
+
+GLuint uploadIndexBuffer(const std::vector<std::uint16_t>& indices) {
+  return uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+}
+
+Mesh loadMesh(const char* path) {
+  MeshArrays corners;
+  readObjMesh(path, corners);  // a model that cannot be read stays empty
+  MeshArrays indexed;
+  indexVertices(corners, indexed);
+  if (indexed.positions.size() > maximumMeshVertices) {
+    // Wrapped 16-bit indices would draw the wrong vertices: load nothing instead.
+    std::printf("%s has %zu distinct vertices, more than the %zu that 16-bit indices can "
+                "address; it is loaded as an empty mesh\n",
+                path, indexed.positions.size(), maximumMeshVertices);
+    indexed = MeshArrays();
+  }
+
+  Mesh mesh;
+  mesh.positionBuffer = uploadVec3Buffer(indexed.positions);
+  mesh.texCoordBuffer = uploadVec2Buffer(indexed.texCoords);
+  mesh.normalVectorBuffer = uploadVec3Buffer(indexed.normals);
+  mesh.indexBuffer = uploadIndexBuffer(indexed.indices);
+  mesh.indexCount = static_cast<GLuint>(indexed.indices.size());
+  return mesh;
+}
+
+void drawMeshTextured(const Mesh& mesh) {
+  pointAttribute(0, mesh.positionBuffer, 3);
+  pointAttribute(1, mesh.texCoordBuffer, 2);
+  pointAttribute(2, mesh.normalVectorBuffer, 3);
+  drawIndexed(mesh);
+}
+
+void drawMeshDepth(const Mesh& mesh) {
+  pointAttribute(0, mesh.positionBuffer, 3);
+  drawIndexed(mesh);
+  glDisableVertexAttribArray(0);
+}
+
+void releaseMesh(Mesh& mesh) {
+  glDeleteBuffers(1, &mesh.positionBuffer);
+  glDeleteBuffers(1, &mesh.texCoordBuffer);
+  glDeleteBuffers(1, &mesh.normalVectorBuffer);
+  glDeleteBuffers(1, &mesh.indexBuffer);
+  mesh = Mesh();
+}
