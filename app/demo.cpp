@@ -82,8 +82,8 @@ bool startDemo(Demo& demo) {
   glBindVertexArray(demo.sceneVertexArray);
 
   // Shaded pass program, then the shadow-map pass: its framebuffer must be complete.
-  const bool shadowFramebufferComplete = true;
-  if (!shadowFramebufferComplete) {
+  createShadedPass(demo.shadedPass);
+  if (!createShadowMapPass(demo.shadowMapPass)) {
     return failStartup("Shadow map framebuffer is incomplete\n", true);
   }
 
@@ -92,7 +92,13 @@ bool startDemo(Demo& demo) {
   // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
   for (const MeshFile& file : meshFiles) demo.*file.mesh = loadMesh(file.path);
 
-  // Scene table.
+  // Scene table: the fifteen objects over the meshes (in load order) and the textures.
+  const SceneMeshes sceneMeshes{&demo.suzanneMesh, &demo.airplaneMesh, &demo.toycarMesh,
+                                &demo.warshipMesh,  &demo.booksMesh,    &demo.cardboardMesh,
+                                &demo.shelfMesh,    &demo.shipMesh,     &demo.snowglobeBaseMesh,
+                                &demo.wallMesh,     &demo.floorMesh};
+  const SceneTextures sceneTextures{};  // texture names stay 0 until the textures are loaded
+  buildSceneTable(sceneMeshes, sceneTextures, demo.sceneObjects);
 
   startFrameClock(demo.clock, glfwGetTime());
   // Particle buffers and seeding.
@@ -102,12 +108,15 @@ bool startDemo(Demo& demo) {
 
 void renderFrame(Demo& demo) {
   // 1. Shadow-map pass.
+  renderShadowMapPass(demo.shadowMapPass, demo.sceneVertexArray, demo.sceneObjects);
 
   // 2. Frame clock and the once-per-second report.
   const double now = glfwGetTime();
   demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
 
   // 3. Shaded pass (updates the camera once).
+  renderShadedPass(demo.shadedPass, demo.sceneObjects, demo.shadowMapPass.depthMap,
+                   demo.clientWidth, demo.clientHeight);
   // 4. Particle drawing with this frame's camera matrices.
 
   // 5. Particle step, only once the start delay has passed.
@@ -131,10 +140,12 @@ bool finishFrame(Demo& demo) {
 
 void shutdownDemo(Demo& demo) {
   for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
-  // Particle objects, shaded program, textures.
+  // Particle objects.
+  releaseShadedPass(demo.shadedPass);
+  // Textures.
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
-  // Shadow-map program, framebuffer and depth map.
+  releaseShadowMapPass(demo.shadowMapPass);  // program, framebuffer, depth map
   glfwTerminate();
   mainWindow = nullptr;
   demo.window = nullptr;

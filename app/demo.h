@@ -5,6 +5,9 @@
 
 #include "frame_clock.h"
 #include "mesh.h"
+#include "scene_table.h"
+#include "shaded_pass.h"
+#include "shadow_map_pass.h"
 
 struct GLFWwindow;
 
@@ -18,6 +21,10 @@ struct Demo {
   // The eleven models; the room's plane is loaded twice, for the walls and for the floor.
   Mesh suzanneMesh, airplaneMesh, toycarMesh, warshipMesh, booksMesh, cardboardMesh, shelfMesh,
       shipMesh, snowglobeBaseMesh, wallMesh, floorMesh;
+
+  ShadedPass shadedPass;
+  ShadowMapPass shadowMapPass;
+  SceneObjects sceneObjects;  // the fifteen drawables, over the meshes and textures above
 
   FrameClock clock;
   double loopStartTime = 0.0;
