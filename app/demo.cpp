@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "dds_texture.h"
 #include "gl_debug_report.h"
+#include "image_texture.h"
 #include "main_window.h"
 
 namespace {
@@ -87,7 +89,9 @@ bool startDemo(Demo& demo) {
     return failStartup("Shadow map framebuffer is incomplete\n", true);
   }
 
-  // DDS texture, particle programs, ten image textures.
+  demo.uvmapTexture = readDdsTexture("texture/uvmap_suzanne.DDS");
+  // Particle programs.
+  loadImageTextures(demo.imageTextures);
 
   // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
   for (const MeshFile& file : meshFiles) demo.*file.mesh = loadMesh(file.path);
@@ -97,7 +101,12 @@ bool startDemo(Demo& demo) {
                                 &demo.warshipMesh,  &demo.booksMesh,    &demo.cardboardMesh,
                                 &demo.shelfMesh,    &demo.shipMesh,     &demo.snowglobeBaseMesh,
                                 &demo.wallMesh,     &demo.floorMesh};
-  const SceneTextures sceneTextures{};  // texture names stay 0 until the textures are loaded
+  const ImageTextures& images = demo.imageTextures;
+  const SceneTextures sceneTextures{
+      demo.uvmapTexture,       images.airplaneTexture, images.booksTexture,
+      images.cardboardTexture, images.shelfTexture,    images.shipTexture,
+      images.snowglobeTexture, images.toycarTexture,   images.warshipTexture,
+      images.wallsTexture,     images.floorTexture};
   buildSceneTable(sceneMeshes, sceneTextures, demo.sceneObjects);
 
   startFrameClock(demo.clock, glfwGetTime());
@@ -142,7 +151,9 @@ void shutdownDemo(Demo& demo) {
   for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
   // Particle objects.
   releaseShadedPass(demo.shadedPass);
-  // Textures.
+  glDeleteTextures(1, &demo.uvmapTexture);
+  demo.uvmapTexture = 0;
+  releaseImageTextures(demo.imageTextures);
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
   releaseShadowMapPass(demo.shadowMapPass);  // program, framebuffer, depth map

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include "frame_clock.h"
+#include "image_texture.h"
 #include "mesh.h"
 #include "scene_table.h"
 #include "shaded_pass.h"
@@ -17,6 +18,9 @@ struct Demo {
   int clientWidth = 0;
   int clientHeight = 0;
   GLuint sceneVertexArray = 0;
+
+  GLuint uvmapTexture = 0;  // from the DDS file; 0 when it could not be read
+  ImageTextures imageTextures;
 
   // The eleven models; the room's plane is loaded twice, for the walls and for the floor.
   Mesh suzanneMesh, airplaneMesh, toycarMesh, warshipMesh, booksMesh, cardboardMesh, shelfMesh,

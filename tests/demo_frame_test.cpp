@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A working directory like build/: the shader files beside a plane for the room and a
-// unit box for every other model, so that no loader waits for a key.
+// unit box for every other model.
 fs::path makeRunDirectory() {
   std::string pattern = (fs::temp_directory_path() / "demo_frame_test_XXXXXX").string();
   const fs::path run = mkdtemp(pattern.data());
@@ -35,6 +36,8 @@ fs::path makeRunDirectory() {
 }
 
 TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
+  // The texture files are missing here: their loaders' waits for a key return at once.
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
   const fs::path build = fs::current_path();
   const fs::path run = makeRunDirectory();
   fs::current_path(run);

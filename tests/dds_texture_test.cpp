@@ -1,0 +1,362 @@
+// DDS reader: level layout and refusals on the pure parser, uploads read back from the driver.
+#include "dds_texture.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void putWord(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// A DDS header as a writer fills it: magic, size 124, flags, the fields the reader uses, a
+// FourCC pixel format and the texture capabilities.
+Bytes ddsHeader(const char* fourCc, std::uint32_t width, std::uint32_t height,
+                std::uint32_t linearSize, std::uint32_t mipMapCount, const char* magic = "DDS ") {
+  Bytes bytes(ddsHeaderBytes, 0);
+  std::memcpy(bytes.data(), magic, 4);
+  putWord(bytes, 4, 124);
+  putWord(bytes, 8, 0x000A1007);  // caps, height, width, pixel format, mip-map count, linear size
+  putWord(bytes, 12, height);
+  putWord(bytes, 16, width);
+  putWord(bytes, 20, linearSize);
+  putWord(bytes, 28, mipMapCount);
+  putWord(bytes, 76, 32);  // pixel format size
+  putWord(bytes, 80, 4);   // its FourCC flag
+  std::memcpy(bytes.data() + 84, fourCc, 4);
+  putWord(bytes, 108, 0x00401008);  // complex, texture, mip-map
+  return bytes;
+}
+
+// Block bytes that differ from level to level and from byte to byte, so that a level
+// uploaded from the wrong offset shows.
+Bytes blockBytes(std::size_t count, unsigned seed) {
+  Bytes bytes(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes[i] = static_cast<unsigned char>(i * 131 + seed * 29 + (i >> 8));
+  }
+  return bytes;
+}
+
+Bytes append(Bytes bytes, const Bytes& more) {
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  return bytes;
+}
+
+// A whole file: the header followed by one run of block bytes per level size given.
+Bytes ddsFile(const char* fourCc, std::uint32_t width, std::uint32_t height,
+              std::uint32_t linearSize, std::uint32_t mipMapCount,
+              const std::vector<std::size_t>& levelSizes) {
+  Bytes bytes = ddsHeader(fourCc, width, height, linearSize, mipMapCount);
+  unsigned seed = 1;
+  for (std::size_t size : levelSizes) bytes = append(bytes, blockBytes(size, seed++));
+  return bytes;
+}
+
+std::string temporaryPath(const std::string& name) {
+  static const std::string directory = [] {
+    char pattern[] = "/tmp/dds_texture_test.XXXXXX";
+    return std::string(mkdtemp(pattern));
+  }();
+  return directory + "/" + name;
+}
+
+std::string writeFile(const std::string& name, const Bytes& bytes) {
+  const std::string path = temporaryPath(name);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+struct ReadResult {
+  GLuint texture;
+  std::string printed;
+  int nextInputCharacter;  // what standard input gives after the call
+};
+
+// Calls readDdsTexture with "xy" waiting on standard input and its output captured.
+ReadResult readCapturingOutput(const std::string& path) {
+  const std::string input = writeFile("input.txt", {'x', 'y'});
+  EXPECT_NE(std::freopen(input.c_str(), "r", stdin), nullptr);
+  testing::internal::CaptureStdout();
+  ReadResult result;
+  result.texture = readDdsTexture(path.c_str());
+  result.printed = testing::internal::GetCapturedStdout();
+  result.nextInputCharacter = std::getchar();
+  EXPECT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  return result;
+}
+
+GLint boundTexture() {
+  GLint name = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+  return name;
+}
+
+GLint unpackAlignment() {
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  return alignment;
+}
+
+GLint levelParameter(GLint level, GLenum parameter) {
+  GLint value = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, parameter, &value);
+  return value;
+}
+
+GLuint nextTextureName() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glDeleteTextures(1, &name);
+  return name;
+}
+
+struct UploadCase {
+  const char* name;
+  const char* fourCc;
+  std::uint32_t width, height, linearSize, mipMapCount;
+  GLenum internalFormat;
+  std::vector<std::size_t> levelSizes;  // what each level must hold, in bytes
+  std::size_t trailingBytes;            // file bytes past the last level
+};
+
+const UploadCase uploadCases[] = {
+    {"dxt1_256_full_chain", "DXT1", 256, 256, 32768, 9, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+     {32768, 8192, 2048, 512, 128, 32, 8, 8, 8}, 0},
+    // One level: exactly the linear size is read; what follows in the file is left alone.
+    {"dxt5_100x60_one_level", "DXT5", 100, 60, 6000, 1, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT,
+     {6000}, 777},
+    {"dxt3_64x32_full_chain", "DXT3", 64, 32, 2048, 7, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT,
+     {2048, 512, 128, 32, 16, 16, 16}, 0},
+    // Partial edge blocks count whole: 10x6 is 3x2 blocks, 5x3 is 2x1.
+    {"dxt1_10x6_partial_blocks", "DXT1", 10, 6, 48, 4, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+     {48, 16, 8, 8}, 0},
+    // A short chain: only the announced levels are uploaded.
+    {"dxt5_32x32_three_levels", "DXT5", 32, 32, 1024, 3, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT,
+     {1024, 256, 64}, 0},
+};
+
+TEST(DdsParse, LaysOutWholeBlockLevelsHalvingToOnePixel) {
+  for (const UploadCase& c : uploadCases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = ddsFile(c.fourCc, c.width, c.height, c.linearSize, c.mipMapCount, c.levelSizes);
+    file = append(file, blockBytes(c.trailingBytes, 99));
+    const DdsImage image = parseDdsFile(file.data(), file.size());
+    ASSERT_EQ(image.problem, DdsProblem::none);
+    EXPECT_EQ(image.format, c.internalFormat);
+    EXPECT_EQ(image.bufferSize, c.mipMapCount > 1 ? 2u * c.linearSize : c.linearSize);
+    ASSERT_EQ(image.levels.size(), c.levelSizes.size());
+    std::uint64_t offset = 0;
+    std::uint32_t width = c.width;
+    std::uint32_t height = c.height;
+    for (std::size_t level = 0; level < image.levels.size(); ++level) {
+      EXPECT_EQ(image.levels[level].size, c.levelSizes[level]) << level;
+      EXPECT_EQ(image.levels[level].offset, offset) << level;
+      EXPECT_EQ(image.levels[level].width, width) << level;
+      EXPECT_EQ(image.levels[level].height, height) << level;
+      offset += c.levelSizes[level];
+      width = width > 1 ? width / 2 : 1;
+      height = height > 1 ? height / 2 : 1;
+    }
+  }
+}
+
+TEST(DdsParse, SizesAHugeHeaderIn64Bits) {
+  // The largest sizes a GLsizei carries: a 2^31-1 square level would be 2^62 bytes, which
+  // 32-bit arithmetic would wrap to a small number.
+  const Bytes huge = ddsHeader("DXT5", 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 2);
+  DdsImage image = parseDdsFile(huge.data(), huge.size());
+  EXPECT_EQ(image.problem, DdsProblem::tooLarge);
+  EXPECT_TRUE(image.levels.empty());
+
+  // 65536 x 65536 DXT5 is exactly 2^32 bytes: 0 in 32 bits.
+  const Bytes wraps = ddsHeader("DXT5", 65536, 65536, 16, 1);
+  image = parseDdsFile(wraps.data(), wraps.size());
+  EXPECT_EQ(image.problem, DdsProblem::tooLarge);
+  EXPECT_EQ(image.neededBytes, std::uint64_t(1) << 32);
+
+  // A claimed mip-map count of 2^32-1 with a buffer of nearly 4 GiB: the walk stops at the
+  // end of the few bytes present, not after billions of levels.
+  const Bytes endless =
+      append(ddsHeader("DXT1", 4, 4, 0x7FFFFFFF, 0xFFFFFFFF), blockBytes(32, 1));
+  image = parseDdsFile(endless.data(), endless.size());
+  EXPECT_EQ(image.problem, DdsProblem::levelsPastEnd);
+  EXPECT_EQ(image.neededBytes, 40u);
+  EXPECT_EQ(image.dataSize, 32u);
+}
+
+TEST(DdsParse, RefusesHeadersItCannotUse) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    DdsProblem problem;
+  };
+  const Case cases[] = {
+      {"empty", {}, DdsProblem::shortHeader},
+      {"magic_only", {'D', 'D', 'S', ' '}, DdsProblem::shortHeader},
+      {"two_bytes_not_dds", {'M', 'Z'}, DdsProblem::notDds},
+      {"DDS_then_nul", ddsHeader("DXT1", 4, 4, 8, 1, "DDS\0"), DdsProblem::notDds},
+      {"DDSX", ddsHeader("DXT1", 4, 4, 8, 1, "DDSX"), DdsProblem::notDds},
+      {"lower_case", ddsHeader("DXT1", 4, 4, 8, 1, "dds "), DdsProblem::notDds},
+      {"DXT2", ddsHeader("DXT2", 4, 4, 16, 1), DdsProblem::unknownFourCc},
+      {"ATI2", ddsHeader("ATI2", 4, 4, 16, 1), DdsProblem::unknownFourCc},
+      {"lower_dxt1", ddsHeader("dxt1", 4, 4, 8, 1), DdsProblem::unknownFourCc},
+      {"width_2^31", ddsHeader("DXT1", 0x80000000u, 4, 8, 1), DdsProblem::tooLarge},
+      {"height_2^32-1", ddsHeader("DXT1", 4, 0xFFFFFFFFu, 8, 1), DdsProblem::tooLarge},
+      {"linear_size_2^31", ddsHeader("DXT1", 4, 4, 0x80000000u, 2), DdsProblem::tooLarge},
+  };
+  for (const Case& c : cases) {
+    const DdsImage image = parseDdsFile(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(image.problem, c.problem) << c.name;
+    EXPECT_TRUE(image.levels.empty()) << c.name;
+  }
+  // One byte short of the header, the rest of a good file.
+  const Bytes header = ddsHeader("DXT1", 4, 4, 8, 1);
+  EXPECT_EQ(parseDdsFile(header.data(), header.size() - 1).problem, DdsProblem::shortHeader);
+}
+
+// Reads back what the driver holds for each level: sizes and the block bytes themselves.
+TEST(DdsTexture, UploadsEachLevelsBlocksUnchanged) {
+  for (const UploadCase& c : uploadCases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = ddsFile(c.fourCc, c.width, c.height, c.linearSize, c.mipMapCount, c.levelSizes);
+    file = append(file, blockBytes(c.trailingBytes, 99));
+    const std::string path = writeFile(std::string(c.name) + ".DDS", file);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+    const ReadResult result = readCapturingOutput(path);
+    ASSERT_NE(result.texture, 0u);
+    EXPECT_EQ(result.printed, "");
+    EXPECT_EQ(result.nextInputCharacter, 'x');
+    EXPECT_EQ(boundTexture(), GLint(result.texture));
+    EXPECT_EQ(unpackAlignment(), 1);
+
+    std::size_t offset = ddsHeaderBytes;
+    for (GLint level = 0; level < GLint(c.levelSizes.size()); ++level) {
+      const std::size_t size = c.levelSizes[level];
+      EXPECT_EQ(levelParameter(level, GL_TEXTURE_INTERNAL_FORMAT), GLint(c.internalFormat));
+      EXPECT_EQ(levelParameter(level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE), GLint(size)) << level;
+      EXPECT_EQ(levelParameter(level, GL_TEXTURE_WIDTH), std::max(GLint(c.width) >> level, 1));
+      EXPECT_EQ(levelParameter(level, GL_TEXTURE_HEIGHT), std::max(GLint(c.height) >> level, 1));
+      Bytes stored(size);
+      glGetCompressedTexImage(GL_TEXTURE_2D, level, stored.data());
+      EXPECT_TRUE(std::equal(stored.begin(), stored.end(), file.begin() + offset)) << level;
+      offset += size;
+    }
+    // Nothing past the announced levels.
+    EXPECT_EQ(levelParameter(GLint(c.levelSizes.size()), GL_TEXTURE_WIDTH), 0);
+
+    // No sampler state is set: the driver's defaults remain.
+    GLint minFilter = 0;
+    GLint wrapS = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    EXPECT_EQ(minFilter, GL_NEAREST_MIPMAP_LINEAR);
+    EXPECT_EQ(wrapS, GL_REPEAT);
+    glDeleteTextures(1, &result.texture);
+  }
+}
+
+TEST(DdsTexture, NoLevelsGiveABoundTextureWithoutImage) {
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"mip_count_0", append(ddsHeader("DXT1", 8, 8, 32, 0), blockBytes(32, 1))},
+      {"zero_by_zero", append(ddsHeader("DXT5", 0, 0, 16, 4), blockBytes(16, 1))},
+  };
+  for (const auto& c : cases) {
+    const std::string path = writeFile(std::string(c.name) + ".DDS", c.file);
+    const ReadResult result = readCapturingOutput(path);
+    EXPECT_NE(result.texture, 0u) << c.name;
+    EXPECT_EQ(result.printed, "") << c.name;
+    EXPECT_TRUE(glIsTexture(result.texture)) << c.name;
+    EXPECT_EQ(boundTexture(), GLint(result.texture)) << c.name;
+    EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), 0) << c.name;
+    EXPECT_EQ(unpackAlignment(), 1) << c.name;
+    glDeleteTextures(1, &result.texture);
+  }
+}
+
+TEST(DdsTexture, RefusedFilesCreateNoTexture) {
+  const Bytes chain256 = ddsFile("DXT1", 256, 256, 32768, 9,
+                                 {32768, 8192, 2048, 512, 128, 32, 8, 8, 8});
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* said;  // what follows "<path>: " on standard output; empty: nothing printed
+  };
+  const Case cases[] = {
+      {"dds_then_nul", ddsHeader("DXT1", 4, 4, 8, 1, "DDS\0"), ""},
+      {"ddsx", append(ddsHeader("DXT1", 4, 4, 8, 1, "DDSX"), blockBytes(8, 1)), ""},
+      {"unknown_fourcc", append(ddsHeader("DXT2", 4, 4, 16, 1), blockBytes(16, 1)), ""},
+      {"empty", {}, "the file ends inside its 128-byte header\n"},
+      {"truncated_header", Bytes(chain256.begin(), chain256.begin() + 90),
+       "the file ends inside its 128-byte header\n"},
+      {"last_level_one_byte_short", Bytes(chain256.begin(), chain256.end() - 1),
+       "the file ends inside its mip-map levels (43704 bytes needed, 43703 available)\n"},
+      {"header_only", ddsHeader("DXT1", 4, 4, 8, 1),
+       "the file ends inside its mip-map levels (8 bytes needed, 0 available)\n"},
+      // The file holds the top level, but the linear size sets aside only half of it.
+      {"linear_size_too_small", append(ddsHeader("DXT1", 16, 16, 64, 1), blockBytes(128, 1)),
+       "its mip-map levels need more than its linear size provides "
+       "(128 bytes needed, 64 available)\n"},
+      {"endless_mip_count", append(ddsHeader("DXT1", 4, 4, 8, 0xFFFFFFFF), blockBytes(64, 1)),
+       "its mip-map levels need more than its linear size provides "
+       "(24 bytes needed, 16 available)\n"},
+      // A linear size of nearly 2 GiB over a few bytes: refused without setting 4 GiB aside.
+      {"claims_gigabytes", append(ddsHeader("DXT1", 4, 4, 0x7FFFFFFF, 2), blockBytes(8, 1)),
+       "the file ends inside its mip-map levels (16 bytes needed, 8 available)\n"},
+      {"width_2^31", append(ddsHeader("DXT1", 0x80000000u, 4, 8, 1), blockBytes(8, 1)),
+       "its width, height, linear size or a level is too large\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = writeFile(std::string(c.name) + ".DDS", c.file);
+    GLuint previous = 0;
+    glGenTextures(1, &previous);
+    glBindTexture(GL_TEXTURE_2D, previous);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+    const ReadResult result = readCapturingOutput(path);
+    EXPECT_EQ(result.texture, 0u);
+    EXPECT_EQ(result.printed, *c.said ? path + ": " + c.said : std::string());
+    EXPECT_EQ(result.nextInputCharacter, 'x');  // no wait for a key
+    // No name was taken, nothing was bound or changed.
+    EXPECT_EQ(nextTextureName(), previous + 1);
+    EXPECT_EQ(boundTexture(), GLint(previous));
+    EXPECT_EQ(unpackAlignment(), 4);
+    glDeleteTextures(1, &previous);
+  }
+}
+
+TEST(DdsTexture, MissingFileIsReportedAndWaitsForOneCharacter) {
+  const std::string path = temporaryPath("no_such_file.DDS");
+  GLuint previous = 0;
+  glGenTextures(1, &previous);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+  const ReadResult result = readCapturingOutput(path);
+  EXPECT_EQ(result.texture, 0u);
+  EXPECT_EQ(result.printed, path + " could not be opened. Are you in the right directory ? "
+                                   "Don't forget to read the FAQ !\n");
+  EXPECT_EQ(result.nextInputCharacter, 'y');  // the 'x' was taken by the wait
+  EXPECT_EQ(nextTextureName(), previous + 1);
+  EXPECT_EQ(unpackAlignment(), 4);
+  glDeleteTextures(1, &previous);
+}
+
+}  // namespace
