@@ -96,8 +96,8 @@ class CallRecorder {
   CallRecorder& operator=(const CallRecorder&) = delete;
 
   std::size_t count(const std::string& function) const {
-    return std::size_t(std::count_if(calls.begin(), calls.end(),
-                                     [&](const RecordedCall& c) { return c.function == function; }));
+    const auto named = [&](const RecordedCall& c) { return c.function == function; };
+    return std::size_t(std::count_if(calls.begin(), calls.end(), named));
   }
 
   std::vector<RecordedCall> calls;
@@ -363,7 +363,11 @@ TEST_F(RenderPasses, ShadowPassSetsEachObjectsLightMatrixThenDrawsIt) {
 }
 
 TEST_F(RenderPasses, ShadedPassSetsEveryUniformAndBothUnitsForEveryObject) {
-  renderShadowMapPass(shadow, sceneVertexArray, objects);
+  // Each object's light matrix as the table holds it: the pass must use these, as stored.
+  for (std::size_t i = 0; i < sceneObjectCount; ++i) {
+    objects[i].lightMvp = glm::translate(glm::mat4(0.5f), glm::vec3(float(i), 1.0f, 2.0f));
+  }
+  glBindVertexArray(sceneVertexArray);  // as the shadow-map pass leaves it
   CallRecorder recorder;
   renderShadedPass(shaded, objects, shadow.depthMap, windowSize, windowSize);
 
@@ -387,11 +391,12 @@ TEST_F(RenderPasses, ShadedPassSetsEveryUniformAndBothUnitsForEveryObject) {
       std::vector<float> values;
     };
     const Expected expected[] = {
-        {"glUniformMatrix4fv", shaded.mvpLocation, floatsOf(projection * view * object.worldMatrix)},
+        {"glUniformMatrix4fv", shaded.mvpLocation,
+         floatsOf(projection * view * object.worldMatrix)},
         {"glUniformMatrix4fv", shaded.modelLocation, floatsOf(object.worldMatrix)},
         {"glUniformMatrix4fv", shaded.viewLocation, floatsOf(view)},
         {"glUniformMatrix4fv", shaded.shadowLookupLocation,
-         floatsOf(clipToTexture * objectLightMvp(object.worldMatrix))},
+         floatsOf(clipToTexture * object.lightMvp)},
         {"glUniform3f", shaded.lightEyeLocation, {0.0f, 15.0f, 20.0f}},
         {"glUniform1i", shaded.textureSamplerLocation, {0.0f}},
         {"glUniform1i", shaded.shadowMapLocation, {1.0f}},
@@ -535,7 +540,8 @@ TEST_F(RenderPasses, BarCastsAShadowWithoutAcneOrAGapAtItsFoot) {
   EXPECT_LE(litMax - litMin, 6) << "lit floor from " << litMin << " to " << litMax;
   EXPECT_GE(litMin - shadowMax, 30) << "lit from " << litMin << ", shadow up to " << shadowMax;
   EXPECT_GT(shadowMin, 40) << "ambient light remains in the shadow";
-  std::printf("floor pixels: %d lit (%d..%d), %d shadowed (%d..%d), shadow from %.2f behind the foot\n",
+  std::printf("floor pixels: %d lit (%d..%d), %d shadowed (%d..%d), shadow from %.2f behind "
+              "the foot\n",
               litCount, litMin, litMax, shadowCount, shadowMin, shadowMax, nearestShadowToFoot);
 }
 

@@ -122,7 +122,10 @@ TEST_F(SceneTable, FloorLiesHalfAUnitUpAlongTheRoom) {
 
 TEST(LightMatrices, ViewAndProjectionToFourDecimals) {
   const glm::vec4 view[4] = {
-      {1, 0, 0, 0}, {0, 0.9749f, 0.2228f, 0}, {0, -0.2228f, 0.9749f, 0}, {0, -10.1664f, -22.8395f, 1}};
+      {1, 0, 0, 0},
+      {0, 0.9749f, 0.2228f, 0},
+      {0, -0.2228f, 0.9749f, 0},
+      {0, -10.1664f, -22.8395f, 1}};
   expectColumns(lightViewMatrix(), view, 0.00005f);
   const glm::vec4 projection[4] = {
       {0.1f, 0, 0, 0}, {0, 0.1f, 0, 0}, {0, 0, -0.0571f, 0}, {0, 0, -0.4286f, 1}};
@@ -151,8 +154,8 @@ TEST(LightMatrices, PointsThroughTheLight) {
 
 TEST_F(SceneTable, ShadowLookupOfObjectOneMapsItsOriginIntoTheDepthMap) {
   const glm::mat4 lightMvp = objectLightMvp(objects[0].worldMatrix);
-  expectVec4Near(shadowLookupMatrix(lightMvp) * glm::vec4(0, 0, 0, 1), {0.2650f, 0.1802f, 0.9224f, 1},
-                 0.00005f);
+  expectVec4Near(shadowLookupMatrix(lightMvp) * glm::vec4(0, 0, 0, 1),
+                 {0.2650f, 0.1802f, 0.9224f, 1}, 0.00005f);
   // The world origin falls just outside the map's 0 to 1 range in y.
   expectVec4Near(shadowLookupMatrix(lightProjectionMatrix() * lightViewMatrix()) *
                      glm::vec4(0, 0, 0, 1),
