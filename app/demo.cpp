@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "camera.h"
 #include "dds_texture.h"
 #include "gl_debug_report.h"
 #include "image_texture.h"
@@ -90,7 +91,7 @@ bool startDemo(Demo& demo) {
   }
 
   demo.uvmapTexture = readDdsTexture("texture/uvmap_suzanne.DDS");
-  // Particle programs.
+  buildParticlePrograms(demo.particles);
   loadImageTextures(demo.imageTextures);
 
   // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
@@ -110,7 +111,7 @@ bool startDemo(Demo& demo) {
   buildSceneTable(sceneMeshes, sceneTextures, demo.sceneObjects);
 
   startFrameClock(demo.clock, glfwGetTime());
-  // Particle buffers and seeding.
+  createParticleBuffers(demo.particles);
   demo.loopStartTime = glfwGetTime();
   return true;
 }
@@ -127,9 +128,11 @@ void renderFrame(Demo& demo) {
   renderShadedPass(demo.shadedPass, demo.sceneObjects, demo.shadowMapPass.depthMap,
                    demo.clientWidth, demo.clientHeight);
   // 4. Particle drawing with this frame's camera matrices.
+  drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
 
   // 5. Particle step, only once the start delay has passed.
   if (now - demo.loopStartTime > particleStartDelay) {
+    stepParticles(demo.particles, demo.frameDelta);
   }
 
   // 6. The shaded pass's attribute arrays are switched off at the end of every frame.
@@ -149,7 +152,7 @@ bool finishFrame(Demo& demo) {
 
 void shutdownDemo(Demo& demo) {
   for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
-  // Particle objects.
+  releaseParticleSystem(demo.particles);
   releaseShadedPass(demo.shadedPass);
   glDeleteTextures(1, &demo.uvmapTexture);
   demo.uvmapTexture = 0;

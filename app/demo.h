@@ -9,6 +9,7 @@
 #include "scene_table.h"
 #include "shaded_pass.h"
 #include "shadow_map_pass.h"
+#include "particle_system.h"
 
 struct GLFWwindow;
 
@@ -29,6 +30,7 @@ struct Demo {
   ShadedPass shadedPass;
   ShadowMapPass shadowMapPass;
   SceneObjects sceneObjects;  // the fifteen drawables, over the meshes and textures above
+  ParticleSystem particles;
 
   FrameClock clock;
   double loopStartTime = 0.0;

@@ -1,0 +1,217 @@
+// GPU snow: particle storage and seeding, the compute step, and the max-blended sprite draw.
+#include "particle_system.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "shader_program.h"
+
+namespace {
+
+constexpr GLsizeiptr particleBufferBytes = GLsizeiptr(particleCapacity) * sizeof(glm::vec4);
+
+// Six draws per particle; the remainders become floats before any arithmetic.
+float drawn(int draw, int modulus) { return float(draw % modulus); }
+
+GLuint createStorageBuffer() {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+  glBufferData(GL_SHADER_STORAGE_BUFFER, particleBufferBytes, nullptr, GL_DYNAMIC_DRAW);
+  return buffer;
+}
+
+void uploadStorage(GLuint buffer, const std::vector<glm::vec4>& values, int count) {
+  glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+  glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(count) * sizeof(glm::vec4),
+                  values.data());
+}
+
+void deleteBuffer(GLuint& buffer) {
+  if (buffer != 0) glDeleteBuffers(1, &buffer);
+  buffer = 0;
+}
+
+void deleteProgram(GLuint& program) {
+  if (program != 0) glDeleteProgram(program);
+  program = 0;
+}
+
+}  // namespace
+
+Particle particleFromDraws(const int draws[6]) {
+  Particle particle;
+  particle.position = glm::vec4((drawn(draws[2], 2000) - 1000.0f) / 2000.0f + 4.0f,
+                                (drawn(draws[1], 2000) - 1000.0f) / 1000.0f + 15.15f,
+                                (drawn(draws[0], 2000) - 1000.0f) / 2000.0f, 100.0f);
+  particle.velocity = glm::vec4((drawn(draws[5], 20) - 10.0f) / 10.0f,
+                                drawn(draws[4], 30) / 10.0f,
+                                (drawn(draws[3], 20) - 10.0f) / 10.0f, 0.0f);
+  return particle;
+}
+
+void seedParticles(unsigned seed, std::vector<glm::vec4>& positions,
+                   std::vector<glm::vec4>& velocities) {
+  positions.clear();
+  velocities.clear();
+  positions.reserve(particleCapacity);
+  velocities.reserve(particleCapacity);
+  std::srand(seed);
+  for (int i = 0; i < particleCapacity; ++i) {
+    // Drawn one after another, in the order particleFromDraws expects.
+    int draws[6];
+    for (int& draw : draws) draw = std::rand();
+    const Particle particle = particleFromDraws(draws);
+    positions.push_back(particle.position);
+    velocities.push_back(particle.velocity);
+  }
+}
+
+void buildParticlePrograms(ParticleSystem& system) {
+  system.drawProgram = buildShaderProgramWithGeometry("shader/NewParticle.vertexshader",
+                                                      "shader/NewParticle.fragmentshader",
+                                                      "shader/NewParticle.geometryshader");
+  system.projectionMatrixLocation = glGetUniformLocation(system.drawProgram, "ProjectionMatrix");
+  system.modelViewMatrixLocation = glGetUniformLocation(system.drawProgram, "ModelViewMatrix");
+  system.computeProgram = buildComputeProgram("shader/NewParticle.computeshader");
+  system.lastCountLocation = glGetUniformLocation(system.computeProgram, "LastCount");
+  system.maximumCountLocation = glGetUniformLocation(system.computeProgram, "MaximumCount");
+  system.deltaTLocation = glGetUniformLocation(system.computeProgram, "DeltaT");
+}
+
+void createParticleBuffers(ParticleSystem& system) {
+  createParticleBuffersAt(system, std::time(nullptr));
+}
+
+void createParticleBuffersAt(ParticleSystem& system, std::time_t calendarTime) {
+  glBindVertexArray(0);
+  system.positionBuffers[0] = createStorageBuffer();
+  system.velocityBuffers[0] = createStorageBuffer();
+  system.positionBuffers[1] = createStorageBuffer();
+  system.velocityBuffers[1] = createStorageBuffer();
+
+  std::vector<glm::vec4> positions;
+  std::vector<glm::vec4> velocities;
+  seedParticles(static_cast<unsigned>(calendarTime), positions, velocities);
+  system.liveCount = int(positions.size());
+  system.currentPair = 0;
+
+  // Pair 1 stays undefined until the first step writes it.
+  uploadStorage(system.positionBuffers[0], positions, system.liveCount);
+  uploadStorage(system.velocityBuffers[0], velocities, system.liveCount);
+
+  const std::uint32_t zero = 0;
+  glGenBuffers(1, &system.counterBuffer);
+  glBindBuffer(GL_ATOMIC_COUNTER_BUFFER, system.counterBuffer);
+  glBufferData(GL_ATOMIC_COUNTER_BUFFER, sizeof zero, nullptr, GL_DYNAMIC_DRAW);
+  glBufferSubData(GL_ATOMIC_COUNTER_BUFFER, 0, sizeof zero, &zero);
+  glBindBuffer(GL_ATOMIC_COUNTER_BUFFER, 0);
+
+  glGenBuffers(1, &system.readbackBuffer);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, system.readbackBuffer);
+  glBufferData(GL_COPY_WRITE_BUFFER, sizeof zero, nullptr, GL_DYNAMIC_READ);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+
+  // Only positions are drawn; the velocity buffers feed no vertex array.
+  glGenVertexArrays(2, system.vertexArrays);
+  for (int k = 0; k < 2; ++k) {
+    glBindVertexArray(system.vertexArrays[k]);
+    glBindBuffer(GL_ARRAY_BUFFER, system.positionBuffers[k]);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+  }
+}
+
+void stepParticles(ParticleSystem& system, float deltaT) {
+  assert(system.liveCount >= 0 && system.liveCount <= particleCapacity);
+  glUseProgram(system.computeProgram);
+  glUniform1ui(system.lastCountLocation, GLuint(system.liveCount));
+  glUniform1ui(system.maximumCountLocation, GLuint(particleCapacity));
+  glUniform1f(system.deltaTLocation, deltaT);
+
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, system.positionBuffers[system.currentPair]);
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, system.velocityBuffers[system.currentPair]);
+  // The flip is stored at once: the next frame draws the pair this step writes.
+  system.currentPair = system.currentPair == 0 ? 1 : 0;
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, system.positionBuffers[system.currentPair]);
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, system.velocityBuffers[system.currentPair]);
+  glBindBufferBase(GL_ATOMIC_COUNTER_BUFFER, 4, system.counterBuffer);
+
+  // Always at least one group; a multiple of 256 gets one whole extra group.
+  glDispatchCompute(GLuint(system.liveCount / particleWorkGroupSize + 1), 1, 1);
+  glMemoryBarrier(GL_ATOMIC_COUNTER_BARRIER_BIT);
+
+  glBindBuffer(GL_ATOMIC_COUNTER_BUFFER, system.counterBuffer);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, system.readbackBuffer);
+  glCopyBufferSubData(GL_ATOMIC_COUNTER_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, 4);
+
+  // The one CPU-GPU meeting of the frame: the map waits for the dispatch and the copy.
+  void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, 4, GL_MAP_READ_BIT | GL_MAP_WRITE_BIT);
+  if (mapped != nullptr) {
+    std::uint32_t count = 0;
+    std::memcpy(&count, mapped, sizeof count);
+    const std::uint32_t zero = 0;
+    std::memcpy(mapped, &zero, sizeof zero);
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    // A faulty program could count past the buffers; the next draw and dispatch must not
+    // read beyond them.
+    system.liveCount = int(std::min<std::uint32_t>(count, std::uint32_t(particleCapacity)));
+    glCopyBufferSubData(GL_COPY_WRITE_BUFFER, GL_ATOMIC_COUNTER_BUFFER, 0, 0, 4);
+  } else {
+    // The debug output has reported why; keep the previous count, and still return the
+    // counter to 0 for the next dispatch (the read-back copy was not zeroed).
+    const std::uint32_t zero = 0;
+    glClearBufferSubData(GL_ATOMIC_COUNTER_BUFFER, GL_R32UI, 0, 4, GL_RED_INTEGER,
+                         GL_UNSIGNED_INT, &zero);
+  }
+  glMemoryBarrier(GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT);
+}
+
+void beginParticleBlending() {
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  // Under GL_MAX the factors are not applied: each component keeps the larger value.
+  glBlendFunc(GL_SRC_COLOR, GL_SRC_COLOR);
+  glBlendEquation(GL_MAX);
+}
+
+void endParticleBlending() {
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void drawParticles(const ParticleSystem& system, const glm::mat4& viewMatrix,
+                   const glm::mat4& projectionMatrix) {
+  beginParticleBlending();
+  glUseProgram(system.drawProgram);
+  // Positions are world coordinates: the model matrix is the identity.
+  const glm::mat4 modelMatrix(1.0f);
+  const glm::mat4 modelViewMatrix = viewMatrix * modelMatrix;
+  glUniformMatrix4fv(system.projectionMatrixLocation, 1, GL_FALSE, &projectionMatrix[0][0]);
+  glUniformMatrix4fv(system.modelViewMatrixLocation, 1, GL_FALSE, &modelViewMatrix[0][0]);
+  glBindVertexArray(system.vertexArrays[system.currentPair]);
+  glDrawArrays(GL_POINTS, 0, system.liveCount);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  endParticleBlending();
+}
+
+void releaseParticleSystem(ParticleSystem& system) {
+  deleteBuffer(system.positionBuffers[0]);
+  deleteBuffer(system.positionBuffers[1]);
+  deleteBuffer(system.velocityBuffers[0]);
+  deleteBuffer(system.velocityBuffers[1]);
+  deleteBuffer(system.counterBuffer);
+  if (system.vertexArrays[0] != 0 || system.vertexArrays[1] != 0) {
+    glDeleteVertexArrays(2, system.vertexArrays);
+  }
+  system.vertexArrays[0] = system.vertexArrays[1] = 0;
+  deleteBuffer(system.readbackBuffer);
+  deleteProgram(system.drawProgram);
+  deleteProgram(system.computeProgram);
+  system.liveCount = 0;
+  system.currentPair = 0;
+}

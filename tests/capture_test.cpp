@@ -1,0 +1,123 @@
+// The headless capture: window read-back top row first, area-averaging downscale, and
+// whole runs of the capture tool that give the same picture for the same tour time.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "frame_capture.h"
+
+namespace {
+
+CapturedImage imageOf(int width, int height, std::vector<std::uint8_t> pixels) {
+  CapturedImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = std::move(pixels);
+  return image;
+}
+
+std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int runCapture(const std::string& arguments) {
+  const std::string command = std::string(CAPTURE_TOOL) + " " + arguments + " </dev/null >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(FrameCapture, ReadsTheWindowTopRowFirst) {
+  // Red over the top half of the test window, blue below; GL counts rows from the bottom.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, 256, 256);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 128, 256, 128);
+  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+
+  const CapturedImage image = readWindowPixels(255, 256);  // an odd width: rows tightly packed
+  ASSERT_EQ(image.pixels.size(), 255u * 256u * 3u);
+  auto pixel = [&](int x, int y) { return &image.pixels[(static_cast<std::size_t>(y) * 255 + x) * 3]; };
+  for (int x : {0, 127, 254}) {
+    EXPECT_EQ(pixel(x, 0)[0], 255) << x;
+    EXPECT_EQ(pixel(x, 0)[2], 0) << x;
+    EXPECT_EQ(pixel(x, 127)[0], 255) << x;
+    EXPECT_EQ(pixel(x, 128)[2], 255) << x;
+    EXPECT_EQ(pixel(x, 255)[0], 0) << x;
+  }
+}
+
+TEST(FrameCapture, DownscaleAveragesTheAreaEachPixelCovers) {
+  struct Case {
+    const char* name;
+    CapturedImage source;
+    int width, height;
+    std::vector<std::uint8_t> expected;
+  };
+  const Case cases[] = {
+      {"whole 2 x 2 blocks", imageOf(4, 2, {0, 0, 0, 100, 100, 100, 10, 20, 30, 10, 20, 30,
+                                            200, 200, 200, 100, 100, 100, 10, 20, 30, 10, 20, 30}),
+       2, 1, {100, 100, 100, 10, 20, 30}},
+      {"same size is a copy", imageOf(2, 1, {1, 2, 3, 4, 5, 6}), 2, 1, {1, 2, 3, 4, 5, 6}},
+      // 3 -> 2 across: the middle source pixel is shared half and half.
+      {"fractional edges", imageOf(3, 1, {0, 0, 0, 90, 90, 90, 180, 180, 180}), 2, 1,
+       {30, 30, 30, 150, 150, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CapturedImage scaled = downscaleImage(c.source, c.width, c.height);
+    EXPECT_EQ(scaled.width, c.width);
+    EXPECT_EQ(scaled.height, c.height);
+    EXPECT_EQ(scaled.pixels, c.expected);
+  }
+}
+
+TEST(CaptureTool, WritesTheSameFrameForTheSameTourTimeAtTheAskedSize) {
+  namespace fs = std::filesystem;
+  const fs::path scratch = fs::temp_directory_path() / "capture_tool_test";
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  const fs::path first = scratch / "first.png", second = scratch / "second.png",
+                 full = scratch / "full.png";
+  ASSERT_EQ(runCapture(first.string() + " 0.5 480 270"), 0);
+  ASSERT_EQ(runCapture(second.string() + " 0.5 480 270"), 0);
+  ASSERT_EQ(runCapture(full.string() + " 0.1"), 0);
+  EXPECT_EQ(fileBytes(first), fileBytes(second));
+
+  struct Expected {
+    fs::path path;
+    int width, height;
+  };
+  for (const Expected& e : {Expected{first, 480, 270}, Expected{full, 1920, 1080}}) {
+    SCOPED_TRACE(e.path.string());
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(e.path.c_str(), &width, &height, &channels, 0);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, e.width);
+    EXPECT_EQ(height, e.height);
+    EXPECT_EQ(channels, 3);
+    stbi_image_free(pixels);
+  }
+  fs::remove_all(scratch);
+}
+
+TEST(CaptureTool, RefusesBadArgumentsWithItsUsage) {
+  for (const char* arguments : {"", "out.png", "out.png soon", "out.png -1", "out.png 2 480",
+                                "out.png 2 0 270"}) {
+    EXPECT_EQ(runCapture(arguments), 2) << "arguments: " << arguments;
+  }
+}

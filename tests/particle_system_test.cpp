@@ -1,0 +1,662 @@
+// Particle system on the real driver: seeding, buffers, the compute step and the blended draw.
+#include "particle_system.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "shader_program.h"
+
+namespace {
+
+// The globe the snow must stay in, as the NewParticle compute shader defines it.
+const glm::vec3 globeCentre(4.0f, 15.15f, 0.0f);
+constexpr float globeRadius = 1.25f;
+constexpr float globeFloor = 14.15f;
+
+std::vector<glm::vec4> readVec4s(GLuint buffer, int count) {
+  std::vector<glm::vec4> values(static_cast<std::size_t>(count));
+  glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+  glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count) * sizeof(glm::vec4),
+                     values.data());
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+  return values;
+}
+
+std::uint32_t readCounter(GLuint buffer) {
+  std::uint32_t value = 0xdeadbeef;
+  glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+  glGetBufferSubData(GL_COPY_READ_BUFFER, 0, sizeof value, &value);
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+  return value;
+}
+
+GLint bufferSize(GLuint buffer) {
+  GLint size = -1;
+  glGetNamedBufferParameteriv(buffer, GL_BUFFER_SIZE, &size);
+  return size;
+}
+
+void writeVec4s(GLuint buffer, const std::vector<glm::vec4>& values) {
+  glNamedBufferSubData(buffer, 0, GLsizeiptr(values.size() * sizeof(glm::vec4)), values.data());
+}
+
+bool linked(GLuint program) {
+  GLint status = GL_FALSE;
+  if (program != 0) glGetProgramiv(program, GL_LINK_STATUS, &status);
+  return status == GL_TRUE;
+}
+
+void GLAPIENTRY countGlErrors(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar*,
+                              const void* errors) {
+  if (type == GL_DEBUG_TYPE_ERROR) ++*static_cast<int*>(const_cast<void*>(errors));
+}
+
+// An off-screen colour and depth target with one sample per pixel, so pixels read back exactly.
+struct Target {
+  GLuint framebuffer = 0;
+  GLuint colour = 0;
+  GLuint depth = 0;
+  int width = 0;
+  int height = 0;
+};
+
+Target createTarget(int width, int height) {
+  Target target;
+  target.width = width;
+  target.height = height;
+  glCreateTextures(GL_TEXTURE_2D, 1, &target.colour);
+  glTextureStorage2D(target.colour, 1, GL_RGBA8, width, height);
+  glCreateTextures(GL_TEXTURE_2D, 1, &target.depth);
+  glTextureStorage2D(target.depth, 1, GL_DEPTH_COMPONENT24, width, height);
+  glCreateFramebuffers(1, &target.framebuffer);
+  glNamedFramebufferTexture(target.framebuffer, GL_COLOR_ATTACHMENT0, target.colour, 0);
+  glNamedFramebufferTexture(target.framebuffer, GL_DEPTH_ATTACHMENT, target.depth, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(0, 0, width, height);
+  return target;
+}
+
+void releaseTarget(Target& target) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &target.framebuffer);
+  glDeleteTextures(1, &target.colour);
+  glDeleteTextures(1, &target.depth);
+  target = Target{};
+}
+
+void clearTarget(const glm::vec4& colour, float depth) {
+  glClearColor(colour.r, colour.g, colour.b, colour.a);
+  glClearDepth(depth);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Colours of a w by h block whose lower left pixel is (x, y), row by row from the bottom.
+std::vector<glm::vec4> readPixels(int x, int y, int w, int h) {
+  std::vector<glm::vec4> pixels(static_cast<std::size_t>(w * h));
+  glReadPixels(x, y, w, h, GL_RGBA, GL_FLOAT, pixels.data());
+  return pixels;
+}
+
+glm::vec4 pixelAt(int x, int y) { return readPixels(x, y, 1, 1)[0]; }
+
+float depthAt(int x, int y) {
+  float depth = -1.0f;
+  glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  return depth;
+}
+
+// The centre of pixel `pixel` in normalised device coordinates, for a target `size` wide.
+float ndcOfPixel(int pixel, int size) { return (float(pixel) + 0.5f) / float(size) * 2.0f - 1.0f; }
+
+void expectColour(const glm::vec4& actual, const glm::vec4& expected, const char* what) {
+  const float tolerance = 1.5f / 255.0f;
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_NEAR(actual[c], expected[c], tolerance) << what << ", component " << c;
+  }
+}
+
+class ParticleGl : public testing::Test {
+ protected:
+  void SetUp() override {
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(countGlErrors, &glErrors);
+    glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
+    // The demo's global state: depth test with GL_LESS, back faces culled.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+  }
+
+  void TearDown() override {
+    releaseParticleSystem(system);
+    if (target.framebuffer != 0) releaseTarget(target);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    EXPECT_EQ(glErrors, 0) << "GL errors reported through the debug output";
+    glDebugMessageCallback(nullptr, nullptr);
+  }
+
+  // Buffers seeded at a fixed time, and the probe that counts every invocation as the step's
+  // compute program.
+  void createWithStepProbe() {
+    createParticleBuffersAt(system, 1234567);
+    system.computeProgram = buildComputeProgram(TEST_DATA_DIR "/particle_probe.computeshader");
+    ASSERT_TRUE(linked(system.computeProgram));
+    system.lastCountLocation = glGetUniformLocation(system.computeProgram, "LastCount");
+    system.maximumCountLocation = glGetUniformLocation(system.computeProgram, "MaximumCount");
+    system.deltaTLocation = glGetUniformLocation(system.computeProgram, "DeltaT");
+  }
+
+  // Buffers, and the flat-coloured probe as the draw program; w of a position picks one of
+  // the two colours.
+  void createWithDrawProbe(const glm::vec4& colour0, const glm::vec4& colour1) {
+    createParticleBuffersAt(system, 1234567);
+    system.drawProgram = buildShaderProgramWithGeometry(
+        TEST_DATA_DIR "/particle_probe.vertexshader", TEST_DATA_DIR "/particle_probe.fragmentshader",
+        TEST_DATA_DIR "/particle_probe.geometryshader");
+    ASSERT_TRUE(linked(system.drawProgram));
+    system.projectionMatrixLocation = glGetUniformLocation(system.drawProgram, "ProjectionMatrix");
+    system.modelViewMatrixLocation = glGetUniformLocation(system.drawProgram, "ModelViewMatrix");
+    const glm::vec4 colours[2] = {colour0, colour1};
+    glProgramUniform4fv(system.drawProgram,
+                        glGetUniformLocation(system.drawProgram, "FlakeColours"), 2,
+                        &colours[0][0]);
+    target = createTarget(64, 64);
+  }
+
+  // Puts flakes at the centres of the given pixels of the 64 by 64 target, at device depth z.
+  void placeFlakes(int pair, const std::vector<glm::ivec2>& pixels, float z, float colourIndex) {
+    std::vector<glm::vec4> positions;
+    for (const glm::ivec2& p : pixels) {
+      positions.emplace_back(ndcOfPixel(p.x, 64), ndcOfPixel(p.y, 64), z, colourIndex);
+    }
+    writeVec4s(system.positionBuffers[pair], positions);
+  }
+
+  ParticleSystem system;
+  Target target;
+  int glErrors = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Seeding
+
+TEST(ParticleSeeding, SixDrawsBecomeOneParticleInFloatArithmetic) {
+  struct Case {
+    int draws[6];
+    glm::vec4 position;
+    glm::vec4 velocity;
+  };
+  const Case cases[] = {
+      // The lowest remainders give the low corners of the ranges.
+      {{0, 0, 0, 0, 0, 0}, {3.5f, 14.1499996f, -0.5f, 100.0f}, {-1.0f, 0.0f, -1.0f, 0.0f}},
+      // The highest remainders give the high corners.
+      {{1999, 1999, 1999, 19, 29, 19},
+       {4.4994998f, 16.1490002f, 0.499500006f, 100.0f},
+       {0.899999976f, 2.9000001f, 0.899999976f, 0.0f}},
+      // The first draw of each triple goes to z, the third to x; these remainders round
+      // differently in float than in double (double would give x 3.50149989, y 14.1520004).
+      {{1000, 2, 3, 5, 12, 15},
+       {3.50150013f, 14.1519995f, 0.0f, 100.0f},
+       {0.5f, 1.20000005f, -0.5f, 0.0f}},
+      // Large draws are reduced by their remainders first.
+      {{2147483647, 4001, 123456, 2147483647, 2147483647, 2147483647},
+       {4.22800016f, 14.151f, 0.323500007f, 100.0f},
+       {-0.300000012f, 0.699999988f, -0.300000012f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    const Particle particle = particleFromDraws(c.draws);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(particle.position[i], c.position[i]) << "draws from " << c.draws[0] << ", " << i;
+      EXPECT_EQ(particle.velocity[i], c.velocity[i]) << "draws from " << c.draws[0] << ", " << i;
+    }
+  }
+}
+
+TEST(ParticleSeeding, EachParticleTakesTheNextSixDrawsOfTheSeededGenerator) {
+  std::vector<glm::vec4> positions, velocities;
+  seedParticles(77u, positions, velocities);
+  ASSERT_EQ(positions.size(), std::size_t(particleCapacity));
+  ASSERT_EQ(velocities.size(), std::size_t(particleCapacity));
+  std::srand(77u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int r1 = std::rand(), r2 = std::rand(), r3 = std::rand();
+    const int r4 = std::rand(), r5 = std::rand(), r6 = std::rand();
+    const int draws[6] = {r1, r2, r3, r4, r5, r6};
+    const Particle expected = particleFromDraws(draws);
+    EXPECT_EQ(positions[i], expected.position) << "particle " << i;
+    EXPECT_EQ(velocities[i], expected.velocity) << "particle " << i;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Programs and buffers
+
+TEST_F(ParticleGl, ProgramsLinkWithTheirUniformsAndWorkGroupSize) {
+  buildParticlePrograms(system);
+  ASSERT_TRUE(linked(system.drawProgram));
+  ASSERT_TRUE(linked(system.computeProgram));
+  for (GLint location : {system.projectionMatrixLocation, system.modelViewMatrixLocation,
+                         system.lastCountLocation, system.maximumCountLocation,
+                         system.deltaTLocation}) {
+    EXPECT_NE(location, -1);
+  }
+  // The dispatch size is counted in groups of particleWorkGroupSize.
+  GLint size[3] = {0, 0, 0};
+  glGetProgramiv(system.computeProgram, GL_COMPUTE_WORK_GROUP_SIZE, size);
+  EXPECT_EQ(size[0], particleWorkGroupSize);
+  EXPECT_EQ(size[1], 1);
+  EXPECT_EQ(size[2], 1);
+}
+
+TEST_F(ParticleGl, CreatedBuffersHoldTheSeededParticlesAndAZeroCounter) {
+  createParticleBuffersAt(system, 1700000000);
+  EXPECT_EQ(system.liveCount, particleCapacity);
+  EXPECT_EQ(system.currentPair, 0);
+  EXPECT_EQ(readCounter(system.counterBuffer), 0u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(bufferSize(system.positionBuffers[k]), 1600000);
+    EXPECT_EQ(bufferSize(system.velocityBuffers[k]), 1600000);
+  }
+  EXPECT_EQ(bufferSize(system.counterBuffer), 4);
+  EXPECT_EQ(bufferSize(system.readbackBuffer), 4);
+
+  const std::vector<glm::vec4> positions =
+      readVec4s(system.positionBuffers[0], particleCapacity);
+  const std::vector<glm::vec4> velocities =
+      readVec4s(system.velocityBuffers[0], particleCapacity);
+  int outside = 0;
+  for (int i = 0; i < particleCapacity; ++i) {
+    const glm::vec4 p = positions[std::size_t(i)];
+    const glm::vec4 v = velocities[std::size_t(i)];
+    const bool positionInRange = p.x >= 3.5f && p.x <= 4.4995f && p.y >= 14.15f &&
+                                 p.y <= 16.149f && p.z >= -0.5f && p.z <= 0.4995f && p.w == 100.0f;
+    // Velocities take only the values (m - 10) / 10 (x, z) and m / 10 (y) for whole m.
+    const float mx = std::round(v.x * 10.0f + 10.0f), my = std::round(v.y * 10.0f),
+                mz = std::round(v.z * 10.0f + 10.0f);
+    const bool velocityInSet = mx >= 0.0f && mx <= 19.0f && v.x == (mx - 10.0f) / 10.0f &&
+                               my >= 0.0f && my <= 29.0f && v.y == my / 10.0f && mz >= 0.0f &&
+                               mz <= 19.0f && v.z == (mz - 10.0f) / 10.0f && v.w == 0.0f;
+    if (!positionInRange || !velocityInSet) {
+      if (++outside <= 5) ADD_FAILURE() << "particle " << i << " p (" << p.x << ", " << p.y
+                                        << ", " << p.z << ", " << p.w << ") v (" << v.x << ", "
+                                        << v.y << ", " << v.z << ", " << v.w << ")";
+    }
+  }
+  EXPECT_EQ(outside, 0);
+
+  // The buffers hold exactly the particles of the C generator seeded with that time.
+  std::vector<glm::vec4> seededPositions, seededVelocities;
+  seedParticles(1700000000u, seededPositions, seededVelocities);
+  EXPECT_EQ(std::memcmp(positions.data(), seededPositions.data(), 1600000), 0);
+  EXPECT_EQ(std::memcmp(velocities.data(), seededVelocities.data(), 1600000), 0);
+
+  // vertexArrays[k] feeds positionBuffers[k], four floats, to attribute 0 and nothing else.
+  for (int k = 0; k < 2; ++k) {
+    glBindVertexArray(system.vertexArrays[k]);
+    GLint enabled = 0, buffer = 0, components = 0, type = 0, otherEnabled = 1;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_SIZE, &components);
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+    glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &otherEnabled);
+    EXPECT_EQ(enabled, GL_TRUE) << k;
+    EXPECT_EQ(GLuint(buffer), system.positionBuffers[k]) << k;
+    EXPECT_EQ(components, 4) << k;
+    EXPECT_EQ(type, GL_FLOAT) << k;
+    EXPECT_EQ(otherEnabled, GL_FALSE) << k;
+  }
+}
+
+TEST_F(ParticleGl, SeedingsAtTheSameTimeAreIdenticalAndOtherTimesDiffer) {
+  ParticleSystem same, other;
+  createParticleBuffersAt(system, 1700000000);
+  createParticleBuffersAt(same, 1700000000);
+  createParticleBuffersAt(other, 1700000001);
+  const auto positions = readVec4s(system.positionBuffers[0], particleCapacity);
+  const auto velocities = readVec4s(system.velocityBuffers[0], particleCapacity);
+  EXPECT_EQ(std::memcmp(positions.data(),
+                        readVec4s(same.positionBuffers[0], particleCapacity).data(), 1600000),
+            0);
+  EXPECT_EQ(std::memcmp(velocities.data(),
+                        readVec4s(same.velocityBuffers[0], particleCapacity).data(), 1600000),
+            0);
+  EXPECT_NE(std::memcmp(positions.data(),
+                        readVec4s(other.positionBuffers[0], particleCapacity).data(), 1600000),
+            0);
+  releaseParticleSystem(same);
+  releaseParticleSystem(other);
+}
+
+TEST_F(ParticleGl, ReleaseDeletesEveryObjectAndZeroesItsName) {
+  buildParticlePrograms(system);
+  createParticleBuffersAt(system, 1);
+  const ParticleSystem before = system;
+  releaseParticleSystem(system);
+  for (GLuint buffer : {before.positionBuffers[0], before.positionBuffers[1],
+                        before.velocityBuffers[0], before.velocityBuffers[1],
+                        before.counterBuffer, before.readbackBuffer}) {
+    EXPECT_EQ(glIsBuffer(buffer), GL_FALSE) << buffer;
+  }
+  EXPECT_EQ(glIsVertexArray(before.vertexArrays[0]), GL_FALSE);
+  EXPECT_EQ(glIsVertexArray(before.vertexArrays[1]), GL_FALSE);
+  EXPECT_EQ(glIsProgram(before.drawProgram), GL_FALSE);
+  EXPECT_EQ(glIsProgram(before.computeProgram), GL_FALSE);
+  for (GLuint name : {system.positionBuffers[0], system.positionBuffers[1],
+                      system.velocityBuffers[0], system.velocityBuffers[1], system.counterBuffer,
+                      system.readbackBuffer, system.vertexArrays[0], system.vertexArrays[1],
+                      system.drawProgram, system.computeProgram}) {
+    EXPECT_EQ(name, 0u);
+  }
+  releaseParticleSystem(system);  // a second release is harmless (TearDown checks for errors)
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step, with a probe that counts every invocation
+
+TEST_F(ParticleGl, StepDispatchesLiveCountOver256PlusOneGroups) {
+  createWithStepProbe();
+  struct Case {
+    int liveCount;
+    int groups;
+    int countAfter;  // the probe counts 256 per group; the host clamps to the capacity
+  };
+  const Case cases[] = {
+      {0, 1, 256},   {255, 1, 256},   {256, 2, 512},
+      {257, 2, 512}, {1000, 4, 1024}, {particleCapacity, 391, particleCapacity},
+  };
+  for (const Case& c : cases) {
+    system.liveCount = c.liveCount;
+    stepParticles(system, 0.0f);
+    const glm::vec4 record = readVec4s(system.velocityBuffers[system.currentPair], 1)[0];
+    EXPECT_EQ(record.x, float(c.groups)) << "liveCount " << c.liveCount;
+    EXPECT_EQ(system.liveCount, c.countAfter) << "liveCount " << c.liveCount;
+    // The counter is back to 0, so every dispatch counts from 0.
+    EXPECT_EQ(readCounter(system.counterBuffer), 0u) << "liveCount " << c.liveCount;
+  }
+}
+
+TEST_F(ParticleGl, StepReadsTheCurrentPairWritesTheOtherAndPassesItsUniforms) {
+  createWithStepProbe();
+  // Seeded entry 0 has position w 100 and velocity w 0; each step writes the input's w + 1.
+  const float deltas[] = {0.25f, 0.5f, 0.125f};
+  const int pairs[] = {1, 0, 1};
+  for (int step = 0; step < 3; ++step) {
+    const int lastCount = system.liveCount;
+    stepParticles(system, deltas[step]);
+    ASSERT_EQ(system.currentPair, pairs[step]) << "step " << step;
+    const glm::vec4 position = readVec4s(system.positionBuffers[pairs[step]], 1)[0];
+    const glm::vec4 velocity = readVec4s(system.velocityBuffers[pairs[step]], 1)[0];
+    EXPECT_EQ(position.x, float(lastCount)) << "LastCount, step " << step;
+    EXPECT_EQ(position.y, float(particleCapacity)) << "MaximumCount, step " << step;
+    EXPECT_EQ(position.z, deltas[step]) << "DeltaT, step " << step;
+    EXPECT_EQ(position.w, 101.0f + float(step)) << "positions 0 -> 2, step " << step;
+    EXPECT_EQ(velocity.w, 1.0f + float(step)) << "velocities 1 -> 3, step " << step;
+  }
+  // The pair that was current before the last step keeps what the step before wrote.
+  EXPECT_EQ(readVec4s(system.positionBuffers[0], 1)[0].w, 102.0f);
+}
+
+TEST_F(ParticleGl, UnmappableReadbackKeepsTheCountAndStillClearsTheCounter) {
+  createWithStepProbe();
+  system.liveCount = 300;
+  // A buffer that is already mapped cannot be mapped again: the step's map returns null.
+  ASSERT_NE(glMapNamedBufferRange(system.readbackBuffer, 0, 4, GL_MAP_READ_BIT), nullptr);
+  stepParticles(system, 0.0f);
+  EXPECT_GT(glErrors, 0) << "the failed map is reported through the debug output";
+  glErrors = 0;
+  EXPECT_EQ(system.liveCount, 300);
+  EXPECT_EQ(system.currentPair, 1);
+  EXPECT_EQ(readCounter(system.counterBuffer), 0u);
+  glUnmapNamedBuffer(system.readbackBuffer);
+
+  // The next step counts from 0 again: two groups give 512, not 512 more.
+  stepParticles(system, 0.0f);
+  EXPECT_EQ(system.liveCount, 512);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step, with the NewParticle compute program
+
+TEST_F(ParticleGl, SnowStaysInsideTheGlobeAndKeepsFalling) {
+  buildParticlePrograms(system);
+  createParticleBuffersAt(system, 1700000000);
+  const std::vector<glm::vec4> seeded = readVec4s(system.positionBuffers[0], particleCapacity);
+  // Fifteen seconds outlive every seeded flake; a five-second frame must not throw any out.
+  for (int step = 0; step < 150; ++step) stepParticles(system, 0.1f);
+  stepParticles(system, 5.0f);
+
+  ASSERT_EQ(system.liveCount, particleCapacity);
+  EXPECT_EQ(readCounter(system.counterBuffer), 0u);
+  const auto positions = readVec4s(system.positionBuffers[system.currentPair], particleCapacity);
+  const auto velocities = readVec4s(system.velocityBuffers[system.currentPair], particleCapacity);
+  int escaped = 0, moved = 0, inUpperCap = 0;
+  float meanFall = 0.0f;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const glm::vec4 p = positions[i];
+    const glm::vec4 v = velocities[i];
+    const bool inside = glm::length(glm::vec3(p) - globeCentre) <= globeRadius + 1e-4f &&
+                        p.y > globeFloor && p.w > 0.0f && p.w <= 100.0f && v.w == 0.0f &&
+                        std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    if (!inside && ++escaped <= 5) {
+      ADD_FAILURE() << "flake " << i << " at (" << p.x << ", " << p.y << ", " << p.z << ", "
+                    << p.w << ")";
+    }
+    if (p != seeded[i]) ++moved;
+    if (p.y > 15.65f) ++inUpperCap;
+    meanFall -= v.y / float(particleCapacity);
+  }
+  EXPECT_EQ(escaped, 0);
+  EXPECT_EQ(moved, particleCapacity);
+  // New flakes keep coming at the top, and the snow falls.
+  EXPECT_GT(inUpperCap, particleCapacity / 20);
+  EXPECT_GT(meanFall, 0.05f);
+}
+
+TEST_F(ParticleGl, SnowStepTouchesOnlyTheLiveFlakes) {
+  buildParticlePrograms(system);
+  createParticleBuffersAt(system, 1700000000);
+  const glm::vec4 untouched(-7.0f);
+  for (int liveCount : {0, 1000, 256}) {
+    const int output = 1 - system.currentPair;
+    glClearNamedBufferData(system.positionBuffers[output], GL_RGBA32F, GL_RGBA, GL_FLOAT,
+                           &untouched[0]);
+    system.liveCount = liveCount;
+    stepParticles(system, 0.016f);
+    EXPECT_EQ(system.liveCount, liveCount);
+    // The dispatch runs whole groups past the live flakes; those invocations write nothing.
+    const auto positions = readVec4s(system.positionBuffers[output], liveCount + 512);
+    for (int i = 0; i < liveCount + 512; ++i) {
+      const glm::vec4 p = positions[std::size_t(i)];
+      if (i < liveCount) {
+        EXPECT_LE(glm::length(glm::vec3(p) - globeCentre), globeRadius + 1e-4f) << i;
+      } else {
+        ASSERT_EQ(p, untouched) << "entry " << i << " past " << liveCount << " live flakes";
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing, with a probe that draws flat squares of a chosen colour
+
+TEST_F(ParticleGl, FlakesCombineWithTheImageByPerComponentMaximum) {
+  struct Case {
+    glm::vec4 background;
+    glm::vec4 flake;
+    glm::vec4 expected;
+  };
+  const Case cases[] = {
+      // Darker in every component: the pixel is left as it was.
+      {{0.6f, 0.5f, 0.4f, 0.8f}, {0.2f, 0.1f, 0.3f, 0.5f}, {0.6f, 0.5f, 0.4f, 0.8f}},
+      // Brighter in some components: only those rise.
+      {{0.6f, 0.1f, 0.4f, 0.2f}, {0.2f, 0.9f, 0.3f, 0.7f}, {0.6f, 0.9f, 0.4f, 0.7f}},
+      // Brighter everywhere: the flake's colour.
+      {{0.0f, 0.0f, 0.4f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+  };
+  createWithDrawProbe(glm::vec4(0.0f), glm::vec4(0.0f));
+  placeFlakes(0, {{20, 30}}, 0.0f, 0.0f);
+  system.liveCount = 1;
+  const GLint colours = glGetUniformLocation(system.drawProgram, "FlakeColours");
+  for (const Case& c : cases) {
+    glProgramUniform4fv(system.drawProgram, colours, 1, &c.flake[0]);
+    clearTarget(c.background, 1.0f);
+    drawParticles(system, glm::mat4(1.0f), glm::mat4(1.0f));
+    expectColour(pixelAt(20, 30), c.expected, "under the flake");
+    expectColour(pixelAt(40, 30), c.background, "beside the flake");
+  }
+}
+
+TEST_F(ParticleGl, SceneInFrontHidesAFlakeAndFlakesNeverHideEachOther) {
+  const glm::vec4 red(1.0f, 0.0f, 0.0f, 1.0f), green(0.0f, 1.0f, 0.0f, 1.0f);
+  const glm::vec4 background(0.1f, 0.1f, 0.1f, 1.0f);
+  createWithDrawProbe(red, green);
+  // At (40, 20) a near red flake is drawn before a far green one; at (40, 44) a far red flake
+  // before a near green one; at (12, 30), on the left half, a red flake lies behind the scene.
+  const std::vector<glm::vec4> flakes = {
+      {ndcOfPixel(40, 64), ndcOfPixel(20, 64), -0.5f, 0.0f},
+      {ndcOfPixel(40, 64), ndcOfPixel(20, 64), 0.5f, 1.0f},
+      {ndcOfPixel(40, 64), ndcOfPixel(44, 64), 0.5f, 0.0f},
+      {ndcOfPixel(40, 64), ndcOfPixel(44, 64), -0.5f, 1.0f},
+      {ndcOfPixel(12, 64), ndcOfPixel(30, 64), 0.0f, 0.0f},
+  };
+  writeVec4s(system.positionBuffers[0], flakes);
+  system.liveCount = int(flakes.size());
+
+  // The scene left depth 0.25 on the left half (in front of every flake), 1.0 on the right.
+  clearTarget(background, 1.0f);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 32, 64);
+  glClearDepth(0.25);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+
+  drawParticles(system, glm::mat4(1.0f), glm::mat4(1.0f));
+  expectColour(pixelAt(12, 30), background, "flake behind the scene");
+  const glm::vec4 both(1.0f, 1.0f, background.b, 1.0f);
+  expectColour(pixelAt(40, 20), both, "near flake drawn before a far one");
+  expectColour(pixelAt(40, 44), both, "far flake drawn before a near one");
+  // Depth writes were off: the depth buffer is as the scene left it.
+  EXPECT_EQ(depthAt(40, 20), 1.0f);
+  EXPECT_NEAR(depthAt(12, 30), 0.25f, 1e-6f);
+}
+
+TEST_F(ParticleGl, DrawsLiveCountFlakesOfTheCurrentPair) {
+  const glm::vec4 white(1.0f), background(0.0f, 0.0f, 0.4f, 0.0f);
+  createWithDrawProbe(white, white);
+  placeFlakes(0, {{10, 10}, {10, 30}, {10, 50}}, 0.0f, 0.0f);
+  placeFlakes(1, {{50, 10}, {50, 30}, {50, 50}}, 0.0f, 0.0f);
+  struct Case {
+    int pair;
+    int liveCount;
+  };
+  const Case cases[] = {{0, 0}, {0, 1}, {0, 3}, {1, 1}, {1, 2}};
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  for (const Case& c : cases) {
+    system.currentPair = c.pair;
+    system.liveCount = c.liveCount;
+    clearTarget(background, 1.0f);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    drawParticles(system, glm::mat4(1.0f), glm::mat4(1.0f));
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint primitives = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+    EXPECT_EQ(primitives, GLuint(2 * c.liveCount)) << "pair " << c.pair << ", " << c.liveCount;
+    for (int pair = 0; pair < 2; ++pair) {
+      for (int i = 0; i < 3; ++i) {
+        const bool drawn = pair == c.pair && i < c.liveCount;
+        expectColour(pixelAt(pair == 0 ? 10 : 50, 10 + 20 * i), drawn ? white : background,
+                     drawn ? "live flake" : "no live flake");
+      }
+    }
+  }
+  glDeleteQueries(1, &query);
+}
+
+TEST_F(ParticleGl, AfterTheDrawBlendingIsOffAndDepthIsWrittenAgain) {
+  createWithDrawProbe(glm::vec4(1.0f), glm::vec4(1.0f));
+  placeFlakes(0, {{20, 20}}, 0.0f, 0.0f);
+  system.liveCount = 1;
+  clearTarget(glm::vec4(0.0f), 1.0f);
+  drawParticles(system, glm::mat4(1.0f), glm::mat4(1.0f));
+
+  GLboolean depthWrites = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  EXPECT_EQ(depthWrites, GL_TRUE);
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+  EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
+  GLint program = -1, vertexArray = -1, equation = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+  glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+  EXPECT_EQ(program, 0);
+  EXPECT_EQ(vertexArray, 0);
+  EXPECT_EQ(equation, GL_MAX);  // left as the particles set it; blending is off anyway
+
+  // A later scene draw writes depth: a depth clear now takes effect.
+  glClearDepth(0.3);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  EXPECT_NEAR(depthAt(20, 20), 0.3f, 1e-6f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing, with the NewParticle draw program
+
+TEST_F(ParticleGl, FlakesAreSmallSoftSpritesFacingTheCamera) {
+  buildParticlePrograms(system);
+  createParticleBuffersAt(system, 1);
+  target = createTarget(1920, 1080);
+  const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 4.0f / 3.0f, 0.1f, 100.0f);
+  const glm::vec3 flake(4.0f, 15.0f, 0.0f);
+  struct Case {
+    const char* what;
+    glm::vec3 fromFlake;  // eye = flake + fromFlake
+    glm::vec3 up;
+    float life;
+    float leastPeak, mostPeak;  // brightest red found
+    int leastLit, mostLit;      // pixels brighter than 0.05
+  };
+  const Case cases[] = {
+      {"front", {0, 0, 4}, {0, 1, 0}, 100.0f, 0.8f, 1.0f, 4, 25},
+      {"back", {0, 0, -4}, {0, 1, 0}, 100.0f, 0.8f, 1.0f, 4, 25},
+      {"side", {4, 0, 0}, {0, 1, 0}, 100.0f, 0.8f, 1.0f, 4, 25},
+      {"above", {0, 4, 0}, {0, 0, -1}, 100.0f, 0.8f, 1.0f, 4, 25},
+      {"below", {0, -4, 0}, {0, 0, 1}, 100.0f, 0.8f, 1.0f, 4, 25},
+      // Close to the eye a flake stays a few pixels wide; far away it still covers one.
+      {"near", {0, 0, 0.3f}, {0, 1, 0}, 100.0f, 0.8f, 1.0f, 4, 25},
+      {"far", {0, 0, 60}, {0, 1, 0}, 100.0f, 0.3f, 1.0f, 1, 16},
+      // A flake at the end of its life fades out.
+      {"fading", {0, 0, 4}, {0, 1, 0}, 5.0f, 0.3f, 0.6f, 1, 25},
+      {"gone", {0, 0, 4}, {0, 1, 0}, 0.0f, 0.0f, 0.0f, 0, 0},
+  };
+  system.liveCount = 1;
+  for (const Case& c : cases) {
+    writeVec4s(system.positionBuffers[0], {glm::vec4(flake, c.life)});
+    clearTarget(glm::vec4(0.0f), 1.0f);
+    drawParticles(system, glm::lookAt(flake + c.fromFlake, flake, c.up), projection);
+    // The flake lies on the centre of the target, between pixels 959/960 and 539/540.
+    const std::vector<glm::vec4> block = readPixels(944, 524, 32, 32);
+    float peak = 0.0f;
+    int lit = 0;
+    for (const glm::vec4& pixel : block) {
+      peak = std::max(peak, pixel.r);
+      if (pixel.r > 0.05f) ++lit;
+    }
+    EXPECT_GE(peak, c.leastPeak) << c.what;
+    EXPECT_LE(peak, c.mostPeak) << c.what;
+    EXPECT_GE(lit, c.leastLit) << c.what;
+    EXPECT_LE(lit, c.mostLit) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Pixel read-back, area-averaging downscale and PNG output for frame captures.
+#include "frame_capture.h"
+
+#include <GL/glew.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+CapturedImage readWindowPixels(int width, int height) {
+  CapturedImage image;
+  image.width = width;
+  image.height = height;
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  std::vector<std::uint8_t> bottomFirst(row * static_cast<std::size_t>(height));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);  // RGB rows of any width, tightly packed
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
+  image.pixels.resize(bottomFirst.size());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(image.pixels.data() + row * static_cast<std::size_t>(y),
+                bottomFirst.data() + row * static_cast<std::size_t>(height - 1 - y), row);
+  return image;
+}
+
+CapturedImage downscaleImage(const CapturedImage& image, int width, int height) {
+  CapturedImage scaled;
+  scaled.width = width;
+  scaled.height = height;
+  scaled.pixels.resize(static_cast<std::size_t>(width * height * 3));
+  const double sx = static_cast<double>(image.width) / width;
+  const double sy = static_cast<double>(image.height) / height;
+  for (int y = 0; y < height; ++y) {
+    const double y0 = y * sy, y1 = (y + 1) * sy;
+    for (int x = 0; x < width; ++x) {
+      const double x0 = x * sx, x1 = (x + 1) * sx;
+      double sum[3] = {0, 0, 0}, weightSum = 0;
+      for (int v = static_cast<int>(y0); v < std::min(static_cast<int>(std::ceil(y1)), image.height); ++v) {
+        const double wy = std::min<double>(v + 1, y1) - std::max<double>(v, y0);
+        for (int u = static_cast<int>(x0); u < std::min(static_cast<int>(std::ceil(x1)), image.width); ++u) {
+          const double w = wy * (std::min<double>(u + 1, x1) - std::max<double>(u, x0));
+          const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(v) * image.width + u) * 3];
+          for (int c = 0; c < 3; ++c) sum[c] += w * p[c];
+          weightSum += w;
+        }
+      }
+      for (int c = 0; c < 3; ++c)
+        scaled.pixels[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
+            static_cast<std::uint8_t>(std::lround(sum[c] / weightSum));
+    }
+  }
+  return scaled;
+}
+
+bool writeCapturedPng(const std::string& path, const CapturedImage& image) {
+  return stbi_write_png(path.c_str(), image.width, image.height, 3, image.pixels.data(),
+                        image.width * 3) != 0;
+}
