@@ -2,10 +2,10 @@
 #include "demo.h"
 
 #include <GLFW/glfw3.h>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include <cstdio>
 
+#include "camera.h"
 #include "dds_texture.h"
 #include "gl_debug_report.h"
 #include "image_texture.h"
@@ -40,17 +40,6 @@ constexpr MeshFile meshFiles[] = {
     {&Demo::wallMesh, "objects/planM.obj"},
     {&Demo::floorMesh, "objects/planM.obj"},
 };
-
-// CAMERA STAND-IN, until the camera module is merged: a fixed view onto the snow globe with
-// the camera's projection. The particle draw is to take cameraViewMatrix() and
-// cameraProjectionMatrix() of this frame instead, as the shaded pass does.
-glm::mat4 standInViewMatrix() {
-  return glm::lookAt(glm::vec3(4.0f, 15.5f, 6.0f), glm::vec3(4.0f, 15.15f, 0.0f),
-                     glm::vec3(0.0f, 1.0f, 0.0f));
-}
-glm::mat4 standInProjectionMatrix() {
-  return glm::perspective(glm::radians(45.0f), 4.0f / 3.0f, 0.1f, 100.0f);
-}
 
 void installDebugOutput() {
   glEnable(GL_DEBUG_OUTPUT);
@@ -96,8 +85,8 @@ bool startDemo(Demo& demo) {
   glBindVertexArray(demo.sceneVertexArray);
 
   // Shaded pass program, then the shadow-map pass: its framebuffer must be complete.
-  const bool shadowFramebufferComplete = true;
-  if (!shadowFramebufferComplete) {
+  createShadedPass(demo.shadedPass);
+  if (!createShadowMapPass(demo.shadowMapPass)) {
     return failStartup("Shadow map framebuffer is incomplete\n", true);
   }
 
@@ -108,7 +97,18 @@ bool startDemo(Demo& demo) {
   // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
   for (const MeshFile& file : meshFiles) demo.*file.mesh = loadMesh(file.path);
 
-  // Scene table.
+  // Scene table: the fifteen objects over the meshes (in load order) and the textures.
+  const SceneMeshes sceneMeshes{&demo.suzanneMesh, &demo.airplaneMesh, &demo.toycarMesh,
+                                &demo.warshipMesh,  &demo.booksMesh,    &demo.cardboardMesh,
+                                &demo.shelfMesh,    &demo.shipMesh,     &demo.snowglobeBaseMesh,
+                                &demo.wallMesh,     &demo.floorMesh};
+  const ImageTextures& images = demo.imageTextures;
+  const SceneTextures sceneTextures{
+      demo.uvmapTexture,       images.airplaneTexture, images.booksTexture,
+      images.cardboardTexture, images.shelfTexture,    images.shipTexture,
+      images.snowglobeTexture, images.toycarTexture,   images.warshipTexture,
+      images.wallsTexture,     images.floorTexture};
+  buildSceneTable(sceneMeshes, sceneTextures, demo.sceneObjects);
 
   startFrameClock(demo.clock, glfwGetTime());
   createParticleBuffers(demo.particles);
@@ -118,14 +118,17 @@ bool startDemo(Demo& demo) {
 
 void renderFrame(Demo& demo) {
   // 1. Shadow-map pass.
+  renderShadowMapPass(demo.shadowMapPass, demo.sceneVertexArray, demo.sceneObjects);
 
   // 2. Frame clock and the once-per-second report.
   const double now = glfwGetTime();
   demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
 
   // 3. Shaded pass (updates the camera once).
-  // 4. Particle drawing with this frame's camera matrices (CAMERA STAND-IN, see above).
-  drawParticles(demo.particles, standInViewMatrix(), standInProjectionMatrix());
+  renderShadedPass(demo.shadedPass, demo.sceneObjects, demo.shadowMapPass.depthMap,
+                   demo.clientWidth, demo.clientHeight);
+  // 4. Particle drawing with this frame's camera matrices.
+  drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
 
   // 5. Particle step, only once the start delay has passed.
   if (now - demo.loopStartTime > particleStartDelay) {
@@ -150,13 +153,13 @@ bool finishFrame(Demo& demo) {
 void shutdownDemo(Demo& demo) {
   for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
   releaseParticleSystem(demo.particles);
-  // Shaded program.
+  releaseShadedPass(demo.shadedPass);
   glDeleteTextures(1, &demo.uvmapTexture);
   demo.uvmapTexture = 0;
   releaseImageTextures(demo.imageTextures);
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
-  // Shadow-map program, framebuffer and depth map.
+  releaseShadowMapPass(demo.shadowMapPass);  // program, framebuffer, depth map
   glfwTerminate();
   mainWindow = nullptr;
   demo.window = nullptr;

@@ -6,6 +6,9 @@
 #include "frame_clock.h"
 #include "image_texture.h"
 #include "mesh.h"
+#include "scene_table.h"
+#include "shaded_pass.h"
+#include "shadow_map_pass.h"
 #include "particle_system.h"
 
 struct GLFWwindow;
@@ -24,6 +27,9 @@ struct Demo {
   Mesh suzanneMesh, airplaneMesh, toycarMesh, warshipMesh, booksMesh, cardboardMesh, shelfMesh,
       shipMesh, snowglobeBaseMesh, wallMesh, floorMesh;
 
+  ShadedPass shadedPass;
+  ShadowMapPass shadowMapPass;
+  SceneObjects sceneObjects;  // the fifteen drawables, over the meshes and textures above
   ParticleSystem particles;
 
   FrameClock clock;

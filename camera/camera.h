@@ -1,0 +1,40 @@
+// The viewer: a 30-second scripted tour through the room, then mouse and arrow-key free look.
+#pragma once
+
+#include <glm/glm.hpp>
+
+// The camera's whole state. One program-wide instance lives in camera.cpp.
+struct CameraState {
+  glm::vec3 cameraPosition{-8.0f, 4.0f, 2.0f};  // eye position, world units
+  float cameraYaw = 3.14f;                      // heading about world y, radians (not pi)
+  float cameraPitch = -0.3f;                    // elevation, radians; positive looks up
+  glm::mat4 cameraView{1.0f};                   // view matrix of the last update
+  glm::mat4 cameraProjection{1.0f};             // projection matrix of the last update
+  bool updated = false;                         // whether the first update has run
+  double previousUpdateTime = 0.0;              // GLFW clock reading of the previous update
+  double tourStartTime = 0.0;                   // GLFW clock reading that is the tour's t = 0
+};
+
+// The tour runs while t (seconds since the first update) is below this; free look after.
+constexpr double cameraTourLength = 30.0;
+
+// One step of the scripted tour at tour time t (0 <= t < 30): moves `position` along the
+// segment's direction by dt seconds of travel, then returns the point to look at, worked
+// out from the moved position. Pure arithmetic, no clock and no input.
+glm::vec3 followCameraTour(glm::vec3& position, double t, float dt);
+
+// Reads the GLFW clock, the cursor of `mainWindow` (then puts it back at (512, 384)) and,
+// from t = 30 on, the arrow keys; updates the camera and both matrices. Call exactly once
+// per frame, with `mainWindow` set and focused.
+void updateCameraFromInput();
+
+// Copies of the matrices of the last update; both are the identity before the first one.
+glm::mat4 cameraViewMatrix();
+glm::mat4 cameraProjectionMatrix();
+
+// A copy of the whole state, for tests and diagnostics.
+CameraState readCameraState();
+
+// Puts back the initial state (the next update is a first update again). Tests only: the
+// program never resets its camera.
+void resetCameraState();

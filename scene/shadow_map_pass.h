@@ -1,0 +1,47 @@
+// The shadow-map pass: the scene's depth seen from the one directional light, every frame.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <glm/glm.hpp>
+
+#include "scene_table.h"
+
+// The depth map is this many texels on each side, whatever the window size.
+constexpr GLsizei shadowMapSize = 2048;
+
+struct ShadowMapPass {
+  GLuint program = 0;            // depth-only program (DepthRTT files)
+  GLint lightMvpLocation = -1;   // "depthMVP"
+  GLuint framebuffer = 0;        // its only attachment is depthMap
+  GLuint depthMap = 0;           // 16-bit depth texture with depth comparison on
+};
+
+// The light's view: from lightEye towards lightTarget. lightEye is also the vector the
+// shaded pass uploads as the direction towards the light.
+inline const glm::vec3 lightEye(0, 15, 20);
+inline const glm::vec3 lightTarget(0, 7, -15);
+inline const glm::vec3 lightUp(0, 1, 0);
+
+// glm::lookAt(lightEye, lightTarget, lightUp), right-handed.
+glm::mat4 lightViewMatrix();
+
+// glm::ortho(-10, 10, -10, 10, -10, 25): a box 20 by 20 across and 35 deep.
+glm::mat4 lightProjectionMatrix();
+
+// (lightProjection * lightView) * worldMatrix: an object's vertices to the light's clip space.
+glm::mat4 objectLightMvp(const glm::mat4& worldMatrix);
+
+// Builds the depth program, the framebuffer and its 2048 x 2048 depth map, and returns
+// whether the framebuffer is complete. Leaves the framebuffer bound and the depth map bound
+// to GL_TEXTURE_2D of the active unit. Needs the scene vertex array bound.
+bool createShadowMapPass(ShadowMapPass& pass);
+
+// Clears the depth map and draws every object's depth into it from the light, storing each
+// object's lightMvp in the table. Ends with the framebuffer bound, the 2048 x 2048 viewport
+// and the program in use; attribute array 0 is left disabled.
+void renderShadowMapPass(const ShadowMapPass& pass, GLuint sceneVertexArray,
+                         SceneObjects& sceneObjects);
+
+// Deletes the program, then the framebuffer, then the depth map, and zeroes the record.
+void releaseShadowMapPass(ShadowMapPass& pass);

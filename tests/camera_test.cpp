@@ -1,0 +1,347 @@
+// Camera: tour arithmetic at exact times, and whole updates driven by the GLFW clock, the
+// cursor and real key events on a focused window of the virtual display.
+#include "camera.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "main_window.h"
+
+namespace {
+
+void expectVecNear(glm::vec3 actual, glm::vec3 expected, float tolerance, const std::string& what) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(actual[i], expected[i], tolerance) << what << ", component " << i;
+  }
+}
+
+void expectMatNear(const glm::mat4& actual, const glm::mat4& expected, float tolerance) {
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << c << r;
+  }
+}
+
+// The direction a right-handed view matrix looks along, in world space.
+glm::vec3 viewDirection(const glm::mat4& view) {
+  return -glm::vec3(view[0][2], view[1][2], view[2][2]);
+}
+
+// ---- The tour's arithmetic at exact times, no clock and no window. ----
+
+TEST(CameraTour, LookTargetsAtExactTimes) {
+  // dt = 0 leaves the position where it is, so the target shows the segment's look rule.
+  struct Case {
+    double t;
+    bool fromPosition;  // the expected value is an offset from the position
+    glm::vec3 expected;
+  };
+  const Case cases[] = {
+      {0.0, true, {1.0f, 0.0f, 0.0f}},
+      {3.5, true, {1.0f, 0.0f, 0.0f}},  // the last instant of the fixed +x offset
+      {4.0, true, {0.5f, 0.0f, -0.5f}},
+      {4.5, true, {0.0f, 0.0f, -1.0f}},
+      {5.0, true, {-0.5f, 0.0f, -0.5f}},
+      {5.5, true, {-1.0f, 0.0f, 0.0f}},  // segment 2 takes over without a jump
+      {7.5, true, {-2.0f, 0.0f, 0.0f}},  // segment 3 before its turn
+      {9.8, false, {-2.0f, 8.65f, 1.0f}},
+      {12.2, true, {1.0f, 0.0f, 0.0f}},  // the one jump inside the tour
+      {13.7, true, {1.0f, 0.0f, 0.0f}},
+      {14.5, true, {1.0f, 0.0f, 0.0f}},  // the last instant before segment 7 turns
+      {16.0, false, {4.0f, 17.0f, 0.0f}},
+      {18.0, false, {4.0f, 17.0f, 0.0f}},
+      {21.5, false, {2.0f, 13.0f, 0.0f}},
+      {25.0, false, {0.0f, 9.0f, 0.0f}},
+      {29.999, false, {0.0f, 9.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    const glm::vec3 start(1.25f, 6.5f, -2.0f);
+    glm::vec3 position = start;
+    const glm::vec3 target = followCameraTour(position, c.t, 0.0f);
+    EXPECT_EQ(position, start) << c.t;
+    expectVecNear(c.fromPosition ? target - position : target, c.expected, 1e-6f,
+                  "t = " + std::to_string(c.t));
+  }
+}
+
+TEST(CameraTour, SegmentBlendsMoveSmoothly) {
+  // Inside the turning segments the target lies on the straight line between the two ends.
+  glm::vec3 position(2.0f, 10.0f, 2.0f);
+  glm::vec3 target = followCameraTour(position, 15.25, 0.0f);  // half-way through 14.5..16
+  expectVecNear(target, (position + glm::vec3(1, 0, 0) + glm::vec3(4, 17, 0)) * 0.5f, 1e-5f,
+                "segment 7 half-way");
+  target = followCameraTour(position, 9.3, 0.0f);  // half-way through 8.8..9.8
+  expectVecNear(target, (position + glm::vec3(-2, 0, 0) + glm::vec3(-2, 8.65f, 1)) * 0.5f, 1e-5f,
+                "segment 3 half-way");
+}
+
+TEST(CameraTour, SegmentTurnStartsAtTheDoubleEightPointEight) {
+  // At t = 8.8 (double) the turn has begun, with a factor of 8.8 - 8.8f, a little below 0.
+  const glm::vec3 start(-0.4f, 10.0f, 2.0f);
+  const glm::vec3 ahead = start + glm::vec3(-2.0f, 0.0f, 0.0f);
+  const glm::vec3 warship(-2.0f, 8.65f, 1.0f);
+  const double factor = 8.8 - double(8.8f);
+  ASSERT_LT(factor, 0.0);
+
+  glm::vec3 position = start;
+  const glm::vec3 atTurn = followCameraTour(position, 8.8, 0.0f);
+  const glm::vec3 expected(float(ahead.x + (warship - ahead).x * factor),
+                           float(ahead.y + (warship - ahead).y * factor),
+                           float(ahead.z + (warship - ahead).z * factor));
+  EXPECT_EQ(atTurn, expected);
+  EXPECT_NE(atTurn, ahead);  // float arithmetic throughout would look straight ahead here
+
+  // Just before 8.8 the target is straight ahead, and again where the factor is exactly 0.
+  position = start;
+  EXPECT_EQ(followCameraTour(position, std::nextafter(8.8, 0.0), 0.0f), ahead);
+  position = start;
+  EXPECT_EQ(followCameraTour(position, double(8.8f), 0.0f), ahead);
+}
+
+TEST(CameraTour, SegmentsMoveAlongTheirDirections) {
+  struct Case {
+    double t;
+    glm::vec3 perSecond;  // direction times the speed of 3 units per second
+  };
+  const float diagonal = 3.0f * std::sqrt(2.0f);
+  const Case cases[] = {
+      {1.0, {3, 0, 0}},           {6.0, {0, 3, 0}},           {9.0, {-3, 0, 0}},
+      {10.0, {-diagonal, 0, -diagonal}}, {12.0, {-diagonal, 0, diagonal}},
+      {13.0, {0, 3, 0}},          {15.0, {3, 0, 0}},          {17.0, {0, 0, 0}},
+      {20.0, {0, 0.3f, 3}},       {27.0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    glm::vec3 position(0.0f, 0.0f, 0.0f);
+    followCameraTour(position, c.t, 0.5f);
+    expectVecNear(position, c.perSecond * 0.5f, 1e-6f, "t = " + std::to_string(c.t));
+  }
+}
+
+// ---- Whole updates on a focused window, as the demo runs them. ----
+
+// Runs xdotool against the virtual display (real key events through the X server).
+void xdotool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Polls events until every key of the list reads `state` (at most about two seconds).
+bool waitForKeys(std::initializer_list<int> keys, int state) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    glfwPollEvents();
+    bool all = true;
+    for (int key : keys) all = all && glfwGetKey(mainWindow, key) == state;
+    if (all) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class CameraUpdate : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(glfwInit()) << "camera tests need an X display (run them under xvfb-run)";
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
+    window = glfwCreateWindow(640, 480, "camera test", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    mainWindow = window;
+    // The demo's input set-up: sticky keys and a hidden, unbounded cursor.
+    glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    for (int i = 0; i < 100 && !glfwGetWindowAttrib(window, GLFW_FOCUSED); ++i) {
+      glfwPollEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  static void TearDownTestSuite() {
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    mainWindow = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(window, nullptr);
+    // The cursor can only be placed while the window has the input focus.
+    ASSERT_TRUE(glfwGetWindowAttrib(window, GLFW_FOCUSED));
+    resetCameraState();
+    glfwSetCursorPos(window, 512.0, 384.0);
+  }
+
+  // Sets the GLFW clock and runs one update at once.
+  static void updateAt(double clock) {
+    glfwSetTime(clock);
+    updateCameraFromInput();
+  }
+
+  // The first update, with the cursor where the demo leaves it before its first frame.
+  static double firstUpdateFromCentredCursor(double clock) {
+    glfwSetCursorPos(window, 960.0, 540.0);
+    updateAt(clock);
+    return readCameraState().tourStartTime;
+  }
+
+  static GLFWwindow* window;
+};
+
+GLFWwindow* CameraUpdate::window = nullptr;
+
+TEST_F(CameraUpdate, MatricesAreIdentityBeforeTheFirstUpdate) {
+  EXPECT_EQ(cameraViewMatrix(), glm::mat4(1.0f));
+  EXPECT_EQ(cameraProjectionMatrix(), glm::mat4(1.0f));
+}
+
+TEST_F(CameraUpdate, FirstUpdateTurnsTowardsTheAnchorAndStartsTheTour) {
+  const double start = firstUpdateFromCentredCursor(100.0);
+  const CameraState camera = readCameraState();
+
+  // The centred cursor is 448 pixels right of and 156 below the anchor (512, 384).
+  EXPECT_EQ(camera.cameraYaw, 3.14f + 0.005f * -448.0f);
+  EXPECT_EQ(camera.cameraPitch, -0.3f + 0.005f * -156.0f);
+  EXPECT_NEAR(camera.cameraYaw, 0.90f, 1e-6f);
+  EXPECT_NEAR(camera.cameraPitch, -1.08f, 1e-6f);
+  double x = 0.0;
+  double y = 0.0;
+  glfwGetCursorPos(window, &x, &y);
+  EXPECT_EQ(x, 512.0);
+  EXPECT_EQ(y, 384.0);
+
+  // Both clock readings were taken at the first update: t and dt start at about 0.
+  EXPECT_NEAR(start, 100.0, 0.05);
+  EXPECT_GE(camera.previousUpdateTime, start);
+  expectVecNear(camera.cameraPosition, {-8.0f, 4.0f, 2.0f}, 1e-3f, "position");
+  expectVecNear(viewDirection(cameraViewMatrix()), {1.0f, 0.0f, 0.0f}, 1e-6f, "direction");
+
+  // The projection: 45 degrees vertically, aspect 4/3 (not the window's), near 0.1, far 100.
+  glm::mat4 projection(0.0f);
+  projection[0][0] = 1.0f / (4.0f / 3.0f * std::tan(glm::radians(22.5f)));
+  projection[1][1] = 1.0f / std::tan(glm::radians(22.5f));
+  projection[2][2] = -1.002002f;
+  projection[2][3] = -1.0f;
+  projection[3][2] = -0.2002002f;
+  expectMatNear(cameraProjectionMatrix(), projection, 1e-6f);
+}
+
+TEST_F(CameraUpdate, MouseTurnsTheAnglesDuringTheTourToo) {
+  const double start = firstUpdateFromCentredCursor(50.0);
+  const CameraState before = readCameraState();
+  glfwSetCursorPos(window, 522.0, 374.0);  // 10 pixels right, 10 up
+  updateAt(start + 1.0);
+  const CameraState after = readCameraState();
+  EXPECT_FLOAT_EQ(after.cameraYaw, before.cameraYaw - 0.05f);
+  EXPECT_FLOAT_EQ(after.cameraPitch, before.cameraPitch + 0.05f);
+  // The tour does not use them: it still looks along +x.
+  expectVecNear(viewDirection(cameraViewMatrix()), {1.0f, 0.0f, 0.0f}, 1e-6f, "direction");
+}
+
+TEST_F(CameraUpdate, LookOffsetSwingsBetweenThreeAndAHalfAndFourAndAHalf) {
+  const double start = firstUpdateFromCentredCursor(10.0);
+  updateAt(start + 3.5);
+  expectVecNear(viewDirection(cameraViewMatrix()), {1.0f, 0.0f, 0.0f}, 1e-4f, "t = 3.5");
+  updateAt(start + 4.5);
+  expectVecNear(viewDirection(cameraViewMatrix()), {0.0f, 0.0f, -1.0f}, 1e-4f, "t = 4.5");
+}
+
+TEST_F(CameraUpdate, FreeLookBeginsAtThirtySeconds) {
+  const double start = firstUpdateFromCentredCursor(200.0);
+  updateAt(start + 29.99);
+  const CameraState tour = readCameraState();
+  const glm::vec3 toCentre = glm::normalize(glm::vec3(0, 9, 0) - tour.cameraPosition);
+  expectVecNear(viewDirection(tour.cameraView), toCentre, 1e-5f, "last tour frame");
+
+  updateAt(start + 30.0);
+  const CameraState free = readCameraState();
+  EXPECT_EQ(free.cameraPosition, tour.cameraPosition);  // no key held, no motion
+  // Without mouse motion after the first update, free look starts at yaw 0.90, pitch -1.08.
+  const float yaw = free.cameraYaw;
+  const float pitch = free.cameraPitch;
+  const glm::vec3 forward(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                          std::cos(pitch) * std::cos(yaw));
+  const glm::vec3 right(std::sin(yaw - 1.57f), 0.0f, std::cos(yaw - 1.57f));
+  const glm::mat4 expected = glm::lookAt(free.cameraPosition, free.cameraPosition + forward,
+                                         glm::cross(right, forward));
+  expectMatNear(free.cameraView, expected, 1e-6f);
+  expectVecNear(viewDirection(free.cameraView), forward, 1e-5f, "free look");
+}
+
+TEST_F(CameraUpdate, ArrowKeysMoveAlongForwardAndRight) {
+  struct Case {
+    const char* keys;          // for xdotool
+    std::initializer_list<int> glfwKeys;
+    float forwardSteps;        // expected motion in units of forward * dt * 3
+    float rightSteps;
+  };
+  const Case cases[] = {
+      {"Up Down", {GLFW_KEY_UP, GLFW_KEY_DOWN}, 0.0f, 0.0f},
+      {"Right Left", {GLFW_KEY_RIGHT, GLFW_KEY_LEFT}, 0.0f, 0.0f},
+      {"Up", {GLFW_KEY_UP}, 1.0f, 0.0f},
+      {"Down", {GLFW_KEY_DOWN}, -1.0f, 0.0f},
+      {"Left", {GLFW_KEY_LEFT}, 0.0f, -1.0f},
+      {"Up Right", {GLFW_KEY_UP, GLFW_KEY_RIGHT}, 1.0f, 1.0f},
+  };
+  const double start = firstUpdateFromCentredCursor(300.0);
+  updateAt(start + 30.0);
+  double clock = start + 30.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    xdotool(std::string("keydown ") + c.keys);
+    ASSERT_TRUE(waitForKeys(c.glfwKeys, GLFW_PRESS));
+    const CameraState before = readCameraState();
+    clock += 0.5;
+    updateAt(clock);
+    const CameraState after = readCameraState();
+    xdotool(std::string("keyup ") + c.keys);
+    ASSERT_TRUE(waitForKeys(c.glfwKeys, GLFW_RELEASE));  // also clears the sticky presses
+
+    const float dt = float(after.previousUpdateTime - before.previousUpdateTime);
+    const float yaw = after.cameraYaw;
+    const float pitch = after.cameraPitch;
+    const glm::vec3 forward(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                            std::cos(pitch) * std::cos(yaw));
+    const glm::vec3 right(std::sin(yaw - 1.57f), 0.0f, std::cos(yaw - 1.57f));
+    const glm::vec3 motion = (c.forwardSteps * forward + c.rightSteps * right) * dt * 3.0f;
+    expectVecNear(after.cameraPosition, before.cameraPosition + motion, 1e-5f, "position");
+  }
+}
+
+TEST_F(CameraUpdate, KeysDuringTheTourWaitForFreeLook) {
+  const double start = firstUpdateFromCentredCursor(400.0);
+  const glm::vec3 expected = readCameraState().cameraPosition;
+
+  // Held during the last segment of the tour, which does not move: the position stays.
+  xdotool("keydown Up");
+  ASSERT_TRUE(waitForKeys({GLFW_KEY_UP}, GLFW_PRESS));
+  updateAt(start + 26.0);
+  xdotool("keyup Up");
+  // A press and release while the tour runs is kept by sticky keys; give the events time
+  // to arrive without reading the key.
+  for (int i = 0; i < 20; ++i) {
+    glfwPollEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  updateAt(start + 29.0);
+  expectVecNear(readCameraState().cameraPosition, expected, 1e-5f, "during the tour");
+
+  // The first free-look update sees the kept press once; the next one does not.
+  updateAt(start + 31.0);
+  const CameraState first = readCameraState();
+  EXPECT_GT(glm::length(first.cameraPosition - expected), 1.0f);
+  updateAt(start + 32.0);
+  EXPECT_EQ(readCameraState().cameraPosition, first.cameraPosition);
+}
+
+TEST_F(CameraUpdate, WholeTourAtSixtyFramesPerSecondEndsAtItsLastPoint) {
+  const double start = firstUpdateFromCentredCursor(1000.0);
+  for (int frame = 1; frame < 30 * 60; ++frame) updateAt(start + frame / 60.0);
+  expectVecNear(readCameraState().cameraPosition, {-1.68f, 16.6f, 23.0f}, 0.06f, "tour end");
+}
+
+}  // namespace
