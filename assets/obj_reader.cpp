@@ -5,6 +5,8 @@
 // does, so the result is what formatted scanning reads, several times faster.
 #include "obj_reader.h"
 
+#include "large_arrays.h"
+
 #include <algorithm>
 #include <climits>
 #include <clocale>
@@ -14,7 +16,12 @@
 #include <cstring>
 #include <locale.h>
 #include <memory>
+#include <new>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -165,39 +172,24 @@ bool scanFloat(Cursor& in, float& value) {
     return scanHexFloat(in, start, p + 2, value);
   }
 
-  // Decimal: digits, at most one '.', digits, then 'e', a sign and digits. Up to 19
-  // significant digits are kept exactly; more go to the library.
+  // Decimal: digits, at most one '.', digits, then 'e', a sign and digits. Numbers of up
+  // to 19 digits are converted here exactly; longer ones go to the library.
   std::uint64_t mantissa = 0;
-  int keptDigits = 0;
-  int exponent = 0;
-  bool gotDigit = false;
-  bool tooManyDigits = false;
+  const char* const integerDigits = p;
   for (; p != end && isDigit(static_cast<unsigned char>(*p)); ++p) {
-    gotDigit = true;
-    const unsigned digit = static_cast<unsigned>(*p - '0');
-    if (mantissa == 0 && digit == 0) continue;
-    if (keptDigits == 19) {
-      tooManyDigits = true;
-      continue;
-    }
-    mantissa = mantissa * 10 + digit;
-    ++keptDigits;
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   }
+  std::ptrdiff_t digitCount = p - integerDigits;
+  int exponent = 0;
   if (p != end && *p == '.') {
-    for (++p; p != end && isDigit(static_cast<unsigned char>(*p)); ++p) {
-      gotDigit = true;
-      const unsigned digit = static_cast<unsigned>(*p - '0');
-      --exponent;
-      if (mantissa == 0 && digit == 0) continue;
-      if (keptDigits == 19) {
-        tooManyDigits = true;
-        continue;
-      }
-      mantissa = mantissa * 10 + digit;
-      ++keptDigits;
+    const char* const fractionDigits = ++p;
+    for (; p != end && isDigit(static_cast<unsigned char>(*p)); ++p) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     }
+    digitCount += p - fractionDigits;
+    exponent = -static_cast<int>(std::min<std::ptrdiff_t>(p - fractionDigits, 1000));
   }
-  if (!gotDigit) {
+  if (digitCount == 0) {
     in.p = p;  // a lone sign or '.' is taken and fails
     return false;
   }
@@ -206,17 +198,16 @@ bool scanFloat(Cursor& in, float& value) {
     bool exponentNegative = false;
     if (p != end && (*p == '+' || *p == '-')) exponentNegative = *p++ == '-';
     int written = 0;
-    bool anyExponentDigit = false;
+    const char* const exponentDigits = p;
     for (; p != end && isDigit(static_cast<unsigned char>(*p)); ++p) {
-      anyExponentDigit = true;
       if (written < 100000) written = written * 10 + (*p - '0');
     }
-    if (anyExponentDigit) exponent += exponentNegative ? -written : written;
+    if (p != exponentDigits) exponent += exponentNegative ? -written : written;
   }
   in.p = p;
 
   float magnitude = 0.0f;
-  if (!tooManyDigits && (mantissa == 0 || convertExactly(mantissa, exponent, magnitude))) {
+  if (digitCount <= 19 && (mantissa == 0 || convertExactly(mantissa, exponent, magnitude))) {
     value = negative ? -magnitude : magnitude;
     return true;
   }
@@ -225,20 +216,24 @@ bool scanFloat(Cursor& in, float& value) {
 
 // One "%d" conversion: white space, a sign, decimal digits, converted as strtol does
 // (saturating at the range of long) and then narrowed to int as scanf stores it.
-bool scanInt(Cursor& in, int& value) {
+inline bool scanInt(Cursor& in, int& value) {
   skipSpace(in);
   const char* p = in.p;
   if (p == in.end) return false;
   bool negative = false;
   if (*p == '-' || *p == '+') negative = *p++ == '-';
-  constexpr std::uint64_t longLimit = std::uint64_t{1} << 63;
-  std::uint64_t magnitude = 0;
   const char* const digits = p;
+  std::uint64_t magnitude = 0;
+  // 18 digits cannot overflow; longer runs saturate just past the range of long.
+  constexpr std::uint64_t longLimit = std::uint64_t{1} << 63;
   for (; p != in.end && isDigit(static_cast<unsigned char>(*p)); ++p) {
-    if (magnitude > longLimit / 10) {
-      magnitude = longLimit + 1;  // beyond long either way: saturated
-    } else {
-      magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+    if (p - digits == 17) {
+      for (++p; p != in.end && isDigit(static_cast<unsigned char>(*p)); ++p) {
+        magnitude = magnitude > longLimit / 10 ? longLimit + 1
+                                                : magnitude * 10 + static_cast<unsigned>(*p - '0');
+      }
+      break;
     }
   }
   in.p = p;
@@ -262,11 +257,13 @@ inline bool matchSlash(Cursor& in) {
 
 // "%d/%d/%d %d/%d/%d %d/%d/%d\n": true when all nine integers convert.
 bool scanFace(Cursor& in, glm::ivec3 (&corners)[3]) {
-  for (glm::ivec3& corner : corners) {
-    if (!scanInt(in, corner.x) || !matchSlash(in) || !scanInt(in, corner.y) ||
-        !matchSlash(in) || !scanInt(in, corner.z)) {
-      return false;
-    }
+  int values[9];
+  for (int i = 0; i < 9; ++i) {
+    if (!scanInt(in, values[i])) return false;
+    if (i % 3 != 2 && !matchSlash(in)) return false;
+  }
+  for (int corner = 0; corner < 3; ++corner) {
+    corners[corner] = glm::ivec3(values[3 * corner], values[3 * corner + 1], values[3 * corner + 2]);
   }
   skipSpace(in);
   return true;
@@ -286,29 +283,73 @@ Header classifyHeader(const char* token, std::size_t length) {
 }
 
 // The whole file, as text mode reads it (on POSIX systems, the bytes as stored).
-bool readWholeFile(std::FILE* file, std::unique_ptr<char[]>& text, std::size_t& size) {
-  std::size_t capacity = 1 << 16;
+largeArrays::Buffer<char> readWholeFile(std::FILE* file, std::size_t& size) {
+  std::size_t capacity = std::size_t{1} << 16;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long length = std::ftell(file);
     if (length > 0) capacity = static_cast<std::size_t>(length) + 1;
     std::rewind(file);
   }
-  text.reset(new char[capacity]);
+  largeArrays::Buffer<char> text = largeArrays::allocate<char>(capacity);
   size = 0;
   for (;;) {
     size += std::fread(text.get() + size, 1, capacity - size, file);
-    if (size < capacity) break;
-    std::unique_ptr<char[]> larger(new char[capacity * 2]);
+    if (size < capacity) return text;
+    // The file grew, or is not a plain file.
+    largeArrays::Buffer<char> larger = largeArrays::allocate<char>(capacity * 2);
     std::memcpy(larger.get(), text.get(), size);
     text = std::move(larger);
     capacity *= 2;
   }
-  return true;
+}
+
+// How many lines start with "v ", "vt", "vn" and "f": a cheap, close estimate of the table
+// sizes, so that they are allocated once instead of grown (growing a large array means
+// copying it and faulting in fresh pages for every step).
+struct LineCounts {
+  std::size_t positions = 0, texCoords = 0, normals = 0, faces = 0;
+  void countLineAt(const char* line, const char* end) {
+    if (end - line < 2) return;
+    if (line[0] == 'f') {
+      ++faces;
+    } else if (line[0] == 'v') {
+      positions += line[1] == ' ';
+      texCoords += line[1] == 't';
+      normals += line[1] == 'n';
+    }
+  }
+};
+
+LineCounts countLines(const char* text, std::size_t size) {
+  LineCounts counts;
+  const char* const end = text + size;
+  counts.countLineAt(text, end);
+  const char* p = text;
+#ifdef __SSE2__
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
+         found != 0; found &= found - 1) {
+      counts.countLineAt(p + __builtin_ctz(found) + 1, end);
+    }
+  }
+#endif
+  for (; p != end; ++p) {
+    if (*p == '\n') counts.countLineAt(p + 1, end);
+  }
+  return counts;
 }
 
 }  // namespace
 
 bool scanObjText(const char* text, std::size_t size, ObjTables& tables) {
+  const LineCounts expected = countLines(text, size);
+  largeArrays::reserve(tables.positions, tables.positions.size() + expected.positions);
+  largeArrays::reserve(tables.texCoords, tables.texCoords.size() + expected.texCoords);
+  largeArrays::reserve(tables.normals, tables.normals.size() + expected.normals);
+  largeArrays::reserve(tables.corners, tables.corners.size() + 3 * expected.faces);
+
   Cursor in{text, text + size};
   for (;;) {
     skipSpace(in);
@@ -331,14 +372,14 @@ bool scanObjText(const char* text, std::size_t size, ObjTables& tables) {
         if (scanFloat(in, position.x) && scanFloat(in, position.y) && scanFloat(in, position.z)) {
           skipSpace(in);
         }
-        tables.positions.push_back(position);
+        largeArrays::append(tables.positions, position);
         break;
       }
       case Header::texCoord: {
         glm::vec2 texCoord(0.0f);
         if (scanFloat(in, texCoord.x) && scanFloat(in, texCoord.y)) skipSpace(in);
         texCoord.y = -texCoord.y;  // the textures are stored top row first
-        tables.texCoords.push_back(texCoord);
+        largeArrays::append(tables.texCoords, texCoord);
         break;
       }
       case Header::normal: {
@@ -346,13 +387,13 @@ bool scanObjText(const char* text, std::size_t size, ObjTables& tables) {
         if (scanFloat(in, normal.x) && scanFloat(in, normal.y) && scanFloat(in, normal.z)) {
           skipSpace(in);
         }
-        tables.normals.push_back(normal);
+        largeArrays::append(tables.normals, normal);
         break;
       }
       case Header::face: {
         glm::ivec3 corners[3];
         if (!scanFace(in, corners)) return false;
-        tables.corners.insert(tables.corners.end(), corners, corners + 3);
+        for (const glm::ivec3& corner : corners) largeArrays::append(tables.corners, corner);
         break;
       }
       case Header::other:
@@ -373,9 +414,9 @@ bool resolveObjCorners(const ObjTables& tables, MeshArrays& destination) {
     }
   }
   const std::size_t count = tables.corners.size();
-  destination.positions.reserve(destination.positions.size() + count);
-  destination.texCoords.reserve(destination.texCoords.size() + count);
-  destination.normals.reserve(destination.normals.size() + count);
+  largeArrays::reserve(destination.positions, destination.positions.size() + count);
+  largeArrays::reserve(destination.texCoords, destination.texCoords.size() + count);
+  largeArrays::reserve(destination.normals, destination.normals.size() + count);
   for (const glm::ivec3& corner : tables.corners) {
     destination.positions.push_back(tables.positions[static_cast<std::size_t>(corner.x - 1)]);
     destination.texCoords.push_back(tables.texCoords[static_cast<std::size_t>(corner.y - 1)]);
@@ -393,9 +434,8 @@ bool readObjMesh(const char* path, MeshArrays& destination) {
     std::getchar();
     return false;
   }
-  std::unique_ptr<char[]> text;
   std::size_t size = 0;
-  readWholeFile(file, text, size);
+  const largeArrays::Buffer<char> text = readWholeFile(file, size);
   std::fclose(file);
 
   ObjTables tables;

@@ -5,7 +5,8 @@
 #include "vertex_indexer.h"
 
 #include <cstring>
-#include <memory>
+
+#include "large_arrays.h"
 
 namespace {
 
@@ -51,12 +52,18 @@ void indexVertices(const MeshArrays& source, MeshArrays& destination) {
   int bits = 4;
   while ((std::size_t{1} << bits) < std::size_t{cornerCount} + cornerCount / 4) ++bits;
   const std::size_t mask = (std::size_t{1} << bits) - 1;
-  std::unique_ptr<std::uint32_t[]> slots(new std::uint32_t[mask + 1]);
+  const largeArrays::Buffer<std::uint32_t> slots = largeArrays::allocate<std::uint32_t>(mask + 1);
   std::memset(slots.get(), 0xFF, (mask + 1) * sizeof(std::uint32_t));
-  std::unique_ptr<VertexKey[]> keys(new VertexKey[cornerCount > 0 ? cornerCount : 1]);
+  // The keys of the stored vertices, in their order: one place to compare against.
+  const largeArrays::Buffer<VertexKey> keys = largeArrays::allocate<VertexKey>(cornerCount);
   std::uint32_t vertexCount = 0;
 
-  destination.indices.reserve(destination.indices.size() + cornerCount);
+  // Reserving for every corner costs only address space: untouched pages are never backed.
+  largeArrays::reserve(destination.positions, firstVertex + cornerCount);
+  largeArrays::reserve(destination.texCoords, destination.texCoords.size() + cornerCount);
+  largeArrays::reserve(destination.normals, destination.normals.size() + cornerCount);
+  largeArrays::reserve(destination.indices, destination.indices.size() + cornerCount);
+
   for (std::uint32_t i = 0; i < cornerCount; ++i) {
     const VertexKey key = makeKey(source.positions[i], source.texCoords[i], source.normals[i]);
     std::size_t slot = static_cast<std::size_t>(hashKey(key) >> (64 - bits));
