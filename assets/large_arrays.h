@@ -55,14 +55,17 @@ struct FreeDeleter {
 template <typename T>
 using Buffer = std::unique_ptr<T[], FreeDeleter>;
 
-// An uninitialised array of at least `count` trivial elements, 2 MB aligned, advised to
-// use huge pages.
+// An uninitialised array of at least `count` trivial elements; from 2 MB on, 2 MB aligned
+// and advised to use huge pages.
 template <typename T>
 Buffer<T> allocate(std::size_t count) {
-  const std::size_t bytes = (count * sizeof(T) + hugePageSize - 1) & ~(hugePageSize - 1);
-  Buffer<T> buffer(static_cast<T*>(std::aligned_alloc(hugePageSize, bytes > 0 ? bytes : hugePageSize)));
+  const std::size_t bytes = count * sizeof(T) > 0 ? count * sizeof(T) : 1;
+  const bool large = bytes >= hugePageSize;
+  const std::size_t rounded = (bytes + hugePageSize - 1) & ~(hugePageSize - 1);
+  Buffer<T> buffer(static_cast<T*>(large ? std::aligned_alloc(hugePageSize, rounded)
+                                         : std::malloc(bytes)));
   if (!buffer) throw std::bad_alloc();
-  adviseHugePages(buffer.get(), bytes);
+  if (large) adviseHugePages(buffer.get(), rounded);
   return buffer;
 }
 
