@@ -225,16 +225,14 @@ inline bool scanInt(Cursor& in, int& value) {
   const char* const digits = p;
   std::uint64_t magnitude = 0;
   // 18 digits cannot overflow; longer runs saturate just past the range of long.
+  const char* const exactEnd = in.end - p > 18 ? p + 18 : in.end;
+  for (; p != exactEnd && isDigit(static_cast<unsigned char>(*p)); ++p) {
+    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+  }
   constexpr std::uint64_t longLimit = std::uint64_t{1} << 63;
   for (; p != in.end && isDigit(static_cast<unsigned char>(*p)); ++p) {
-    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-    if (p - digits == 17) {
-      for (++p; p != in.end && isDigit(static_cast<unsigned char>(*p)); ++p) {
-        magnitude = magnitude > longLimit / 10 ? longLimit + 1
-                                                : magnitude * 10 + static_cast<unsigned>(*p - '0');
-      }
-      break;
-    }
+    magnitude = magnitude > longLimit / 10 ? longLimit + 1
+                                            : magnitude * 10 + static_cast<unsigned>(*p - '0');
   }
   in.p = p;
   if (p == digits) return false;
@@ -257,13 +255,11 @@ inline bool matchSlash(Cursor& in) {
 
 // "%d/%d/%d %d/%d/%d %d/%d/%d\n": true when all nine integers convert.
 bool scanFace(Cursor& in, glm::ivec3 (&corners)[3]) {
-  int values[9];
-  for (int i = 0; i < 9; ++i) {
-    if (!scanInt(in, values[i])) return false;
-    if (i % 3 != 2 && !matchSlash(in)) return false;
-  }
-  for (int corner = 0; corner < 3; ++corner) {
-    corners[corner] = glm::ivec3(values[3 * corner], values[3 * corner + 1], values[3 * corner + 2]);
+  for (glm::ivec3& corner : corners) {
+    if (!scanInt(in, corner.x) || !matchSlash(in) || !scanInt(in, corner.y) ||
+        !matchSlash(in) || !scanInt(in, corner.z)) {
+      return false;
+    }
   }
   skipSpace(in);
   return true;

@@ -4,6 +4,7 @@
 // bytes, so the output is the same as with an ordered map over the keys, only faster.
 #include "vertex_indexer.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "large_arrays.h"
@@ -46,6 +47,7 @@ constexpr std::uint32_t emptySlot = 0xFFFFFFFFu;
 
 void indexVertices(const MeshArrays& source, MeshArrays& destination) {
   const std::uint32_t cornerCount = static_cast<std::uint32_t>(source.positions.size());
+  assert(source.texCoords.size() == cornerCount && source.normals.size() == cornerCount);
   const std::size_t firstVertex = destination.positions.size();
 
   // At most one entry per corner: a power-of-two table kept under 80% full never grows.
