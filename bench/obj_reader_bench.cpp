@@ -81,15 +81,27 @@ double threadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Best thread CPU time of `runs` calls, in seconds.
-double bestSeconds(int runs, const std::function<void()>& work) {
+// One timed contender: its best thread CPU time over its runs.
+struct Contender {
+  const char* name;
+  int runs;
+  std::function<void()> work;
   double best = 1e30;
-  for (int run = 0; run < runs; ++run) {
-    const double start = threadSeconds();
-    work();
-    best = std::min(best, threadSeconds() - start);
+};
+
+// Runs the contenders in rounds, one run of each per round, so that all of them meet the
+// same conditions on a shared machine; keeps each one's best time.
+void timeInRounds(std::vector<Contender>& contenders) {
+  int rounds = 0;
+  for (const Contender& contender : contenders) rounds = std::max(rounds, contender.runs);
+  for (int round = 0; round < rounds; ++round) {
+    for (Contender& contender : contenders) {
+      if (round >= contender.runs) continue;
+      const double start = threadSeconds();
+      contender.work();
+      contender.best = std::min(contender.best, threadSeconds() - start);
+    }
   }
-  return best;
 }
 
 // The readers print a line per file; keep the table readable.
@@ -118,37 +130,44 @@ int main(int argc, char** argv) {
     writeGridModel(path.c_str(), 700);
   }
   const double megabytes = fileMegabytes(path.c_str());
-  std::printf("model %s: %.1f MB; times are the best thread CPU time of several runs\n\n",
+  std::printf("model %s: %.1f MB; times are the best thread CPU time of several runs,\n"
+              "taken in rounds of one run per contender\n\n",
               path.c_str(), megabytes);
 
   MeshArrays corners;
-  silenceStdout(true);
-  const double fast = bestSeconds(5, [&] {
-    corners = MeshArrays();
-    readObjMesh(path.c_str(), corners);
-  });
-  const double reference = bestSeconds(1, [&] {
-    MeshArrays arrays;
-    readObjMeshReference(path.c_str(), arrays);
-  });
-  silenceStdout(false);
-  const double tiny = bestSeconds(3, [&] {
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warning, error;
-    tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, path.c_str(), nullptr, false);
-  });
-
-  std::printf("%-34s %10s %10s %16s\n", "OBJ reading (one core)", "seconds", "MB/s", "vs tinyobjloader");
-  const auto readerRow = [&](const char* name, double seconds) {
-    std::printf("%-34s %10.3f %10.1f %15.2fx\n", name, seconds, megabytes / seconds, tiny / seconds);
+  std::vector<Contender> readers = {
+      {"readObjMesh", 7,
+       [&] {
+         corners = MeshArrays();
+         readObjMesh(path.c_str(), corners);
+       }},
+      {"fscanf reader (reference)", 2,
+       [&] {
+         MeshArrays arrays;
+         readObjMeshReference(path.c_str(), arrays);
+       }},
+      {"tinyobjloader LoadObj", 7,
+       [&] {
+         tinyobj::attrib_t attrib;
+         std::vector<tinyobj::shape_t> shapes;
+         std::vector<tinyobj::material_t> materials;
+         std::string warning, error;
+         tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, path.c_str(), nullptr,
+                          false);
+       }},
   };
-  readerRow("readObjMesh", fast);
-  readerRow("fscanf reader (reference)", reference);
-  readerRow("tinyobjloader LoadObj", tiny);
+  silenceStdout(true);
+  timeInRounds(readers);
+  silenceStdout(false);
+  const double tiny = readers.back().best;
+  std::printf("%-34s %10s %10s %16s\n", "OBJ reading (one core)", "seconds", "MB/s",
+              "vs tinyobjloader");
+  for (const Contender& reader : readers) {
+    std::printf("%-34s %10.3f %10.1f %15.2fx\n", reader.name, reader.best,
+                megabytes / reader.best, tiny / reader.best);
+  }
 
-  // Indexing the corners the reader returned.
+  // Indexing the corners the reader returned; meshoptimizer takes them interleaved.
   const std::size_t cornerCount = corners.positions.size();
   std::vector<float> interleaved(cornerCount * 8);
   for (std::size_t i = 0; i < cornerCount; ++i) {
@@ -156,32 +175,36 @@ int main(int argc, char** argv) {
     std::memcpy(&interleaved[i * 8 + 3], &corners.texCoords[i], 8);
     std::memcpy(&interleaved[i * 8 + 5], &corners.normals[i], 12);
   }
-  // Each side allocates its own output: the remap table here, the indexed arrays below.
-  std::size_t distinct = 0;
-  const double meshopt = bestSeconds(5, [&] {
-    const std::unique_ptr<unsigned int[]> remap(new unsigned int[cornerCount]);
-    distinct = meshopt_generateVertexRemap(remap.get(), nullptr, cornerCount, interleaved.data(),
-                                           cornerCount, 32);
-  });
+  // Each side allocates its own output: the indexed arrays, the remap table.
   MeshArrays indexed;
-  const double hashed = bestSeconds(5, [&] {
-    indexed = MeshArrays();
-    indexVertices(corners, indexed);
-  });
-  const double ordered = bestSeconds(1, [&] {
-    MeshArrays arrays;
-    indexVerticesReference(corners, arrays);
-  });
-
+  std::size_t distinct = 0;
+  std::vector<Contender> indexers = {
+      {"indexVertices", 7,
+       [&] {
+         indexed = MeshArrays();
+         indexVertices(corners, indexed);
+       }},
+      {"ordered-map indexer (reference)", 2,
+       [&] {
+         MeshArrays arrays;
+         indexVerticesReference(corners, arrays);
+       }},
+      {"meshopt_generateVertexRemap", 7,
+       [&] {
+         const std::unique_ptr<unsigned int[]> remap(new unsigned int[cornerCount]);
+         distinct = meshopt_generateVertexRemap(remap.get(), nullptr, cornerCount,
+                                                interleaved.data(), cornerCount, 32);
+       }},
+  };
+  timeInRounds(indexers);
+  const double meshopt = indexers.back().best;
   std::printf("\n%zu corners, %zu distinct vertices (indexVertices found %zu)\n", cornerCount,
               distinct, indexed.positions.size());
-  std::printf("%-34s %10s %10s %16s\n", "Vertex indexing (one core)", "seconds", "Mcorners/s", "time / meshopt");
-  const auto indexerRow = [&](const char* name, double seconds) {
-    std::printf("%-34s %10.3f %10.1f %15.2fx\n", name, seconds, cornerCount / seconds / 1e6,
-                seconds / meshopt);
-  };
-  indexerRow("indexVertices", hashed);
-  indexerRow("ordered-map indexer (reference)", ordered);
-  indexerRow("meshopt_generateVertexRemap", meshopt);
+  std::printf("%-34s %10s %10s %16s\n", "Vertex indexing (one core)", "seconds", "Mcorners/s",
+              "time / meshopt");
+  for (const Contender& indexer : indexers) {
+    std::printf("%-34s %10.3f %10.1f %15.2fx\n", indexer.name, indexer.best,
+                static_cast<double>(cornerCount) / indexer.best / 1e6, indexer.best / meshopt);
+  }
   return 0;
 }
