@@ -9,14 +9,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
-#include <memory>
-#include <new>
 #include <string>
 
 #ifdef __SSE2__
@@ -344,7 +341,9 @@ bool scanObjText(const char* text, std::size_t size, ObjTables& tables) {
   largeArrays::reserve(tables.positions, tables.positions.size() + expected.positions);
   largeArrays::reserve(tables.texCoords, tables.texCoords.size() + expected.texCoords);
   largeArrays::reserve(tables.normals, tables.normals.size() + expected.normals);
-  largeArrays::reserve(tables.corners, tables.corners.size() + 3 * expected.faces);
+  // A face that parses takes at least "f 1/1/1 1/1/1 1/1/1": 19 bytes.
+  const std::size_t faces = std::min(expected.faces, size / 19);
+  largeArrays::reserve(tables.corners, tables.corners.size() + 3 * faces);
 
   Cursor in{text, text + size};
   for (;;) {
