@@ -1,26 +1,424 @@
 // OBJ reader for positions, texture coordinates, normals and full v/vt/vn triangles.
+//
+// The file is read whole and scanned in memory by hand-written matchers that take exactly
+// the characters glibc's scanf takes for "%s", "%f" and "%d" and convert them exactly as it
+// does, so the result is what formatted scanning reads, several times faster.
 #include "obj_reader.h"
 
+#include "large_arrays.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <locale.h>
+#include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// Every face index must name an entry that was read: 1-based, within the list.
-bool indicesInRange(const std::vector<int>& indices, std::size_t count) {
-  for (int index : indices) {
-    if (index < 1 || static_cast<std::size_t>(index) > count) return false;
+// scanf's white space in the "C" locale.
+inline bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10; }
+inline bool isHexDigit(unsigned char c) {
+  return isDigit(c) || static_cast<unsigned>((c | 0x20) - 'a') < 6;
+}
+// Case-insensitive test against a lower-case letter ('X' | 0x20 == 'x' and only 'X' maps so).
+inline bool isLetter(unsigned char c, char lower) { return (c | 0x20) == lower; }
+
+struct Cursor {
+  const char* p;
+  const char* end;
+};
+
+inline void skipSpace(Cursor& in) {
+  while (in.p != in.end && isSpace(static_cast<unsigned char>(*in.p))) ++in.p;
+}
+
+// fgets into a 1000-byte buffer: up to 999 characters, through the first line feed.
+inline void skipLine(Cursor& in) {
+  const std::size_t room = std::min<std::size_t>(999, static_cast<std::size_t>(in.end - in.p));
+  const void* lineFeed = std::memchr(in.p, '\n', room);
+  in.p = lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : in.p + room;
+}
+
+// strtof in the "C" locale on the characters scanf collected; false when it takes none.
+bool convertWithLibrary(const char* begin, const char* end, float& value) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const std::size_t length = static_cast<std::size_t>(end - begin);
+  char small[64];
+  std::string large;
+  const char* text = small;
+  if (length < sizeof small) {
+    std::memcpy(small, begin, length);
+    small[length] = '\0';
+  } else {
+    large.assign(begin, end);
+    text = large.c_str();
   }
+  char* stop = nullptr;
+  const float converted = strtof_l(text, &stop, cLocale);
+  if (stop == text) return false;
+  value = converted;
   return true;
 }
 
-void skipRestOfLine(std::FILE* file) {
-  char rest[1000];
-  if (std::fgets(rest, sizeof rest, file) == nullptr) return;
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// mantissa * 10^exponent rounded once to float, when that can be done exactly with one
+// double operation: both operands are exact doubles, so the double result is the correctly
+// rounded value, and rounding it on to float is correct unless it sits exactly halfway
+// between two floats (then the direction was lost) or outside the normal float range.
+bool convertExactly(std::uint64_t mantissa, int exponent, float& value) {
+  if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  const double scaled = exponent < 0 ? static_cast<double>(mantissa) / exactPowersOfTen[-exponent]
+                                     : static_cast<double>(mantissa) * exactPowersOfTen[exponent];
+  std::uint64_t bits;
+  std::memcpy(&bits, &scaled, sizeof bits);
+  const int biasedExponent = static_cast<int>(bits >> 52);
+  if (biasedExponent < 1023 - 126 || biasedExponent > 1023 + 127) return false;
+  if ((bits & ((std::uint64_t{1} << 29) - 1)) == (std::uint64_t{1} << 28)) return false;
+  value = static_cast<float>(scaled);
+  return true;
+}
+
+// Takes one expected letter of "nan" or "infinity": at the end of the text nothing is
+// taken, otherwise the character is taken whether it matches or not (scanf keeps it).
+inline bool takeLetter(const char*& p, const char* end, char lower) {
+  if (p == end) return false;
+  return isLetter(static_cast<unsigned char>(*p++), lower);
+}
+
+// The rest of "%f" after a sign when the next letter is 'n' or 'i': "nan", "inf" or
+// "infinity", any case; a partial word fails with the mismatching character taken.
+bool scanSpecialFloat(Cursor& in, const char* start, const char* p, float& value) {
+  bool matched;
+  if (isLetter(static_cast<unsigned char>(*p), 'n')) {
+    ++p;
+    matched = takeLetter(p, in.end, 'a') && takeLetter(p, in.end, 'n');
+  } else {
+    ++p;
+    matched = takeLetter(p, in.end, 'n') && takeLetter(p, in.end, 'f');
+    if (matched && p != in.end && isLetter(static_cast<unsigned char>(*p), 'i')) {
+      ++p;
+      matched = takeLetter(p, in.end, 'n') && takeLetter(p, in.end, 'i') &&
+                takeLetter(p, in.end, 't') && takeLetter(p, in.end, 'y');
+    }
+  }
+  in.p = p;
+  return matched && convertWithLibrary(start, p, value);
+}
+
+// The rest of "%f" after "0x": hexadecimal digits with one '.', then 'p', a sign and
+// decimal digits. "0x" alone fails; anything longer converts what strtof takes of it.
+bool scanHexFloat(Cursor& in, const char* start, const char* digits, float& value) {
+  const char* p = digits;
+  const char* const end = in.end;
+  bool gotDigit = false;
+  bool gotDot = false;
+  for (; p != end; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (isHexDigit(c)) {
+      gotDigit = true;
+    } else if (c == '.' && !gotDot) {
+      gotDot = true;
+    } else {
+      break;
+    }
+  }
+  if (gotDigit && p != end && isLetter(static_cast<unsigned char>(*p), 'p')) {
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    while (p != end && isDigit(static_cast<unsigned char>(*p))) ++p;
+  }
+  in.p = p;
+  if (p == digits) return false;
+  return convertWithLibrary(start, p, value);
+}
+
+// One "%f" conversion. Skips white space, takes the characters glibc's scanf takes for a
+// float (it gives back only the one character that ended the number, so a dangling "e",
+// "e+" or "." stays taken) and converts them as strtof does. Returns false, leaving `value`
+// alone, when nothing converts; the cursor is then where scanf leaves the stream.
+bool scanFloat(Cursor& in, float& value) {
+  skipSpace(in);
+  const char* p = in.p;
+  const char* const end = in.end;
+  if (p == end) return false;
+  const char* const start = p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') {
+    negative = *p == '-';
+    if (++p == end) {
+      in.p = p;
+      return false;
+    }
+  }
+  if (isLetter(static_cast<unsigned char>(*p), 'n') ||
+      isLetter(static_cast<unsigned char>(*p), 'i')) {
+    return scanSpecialFloat(in, start, p, value);
+  }
+  if (*p == '0' && p + 1 != end && isLetter(static_cast<unsigned char>(p[1]), 'x')) {
+    return scanHexFloat(in, start, p + 2, value);
+  }
+
+  // Decimal: digits, at most one '.', digits, then 'e', a sign and digits. Numbers of up
+  // to 19 digits are converted here exactly; longer ones go to the library.
+  std::uint64_t mantissa = 0;
+  const char* const integerDigits = p;
+  for (; p != end && isDigit(static_cast<unsigned char>(*p)); ++p) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  std::ptrdiff_t digitCount = p - integerDigits;
+  int exponent = 0;
+  if (p != end && *p == '.') {
+    const char* const fractionDigits = ++p;
+    for (; p != end && isDigit(static_cast<unsigned char>(*p)); ++p) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+    digitCount += p - fractionDigits;
+    exponent = -static_cast<int>(std::min<std::ptrdiff_t>(p - fractionDigits, 1000));
+  }
+  if (digitCount == 0) {
+    in.p = p;  // a lone sign or '.' is taken and fails
+    return false;
+  }
+  if (p != end && isLetter(static_cast<unsigned char>(*p), 'e')) {
+    ++p;
+    bool exponentNegative = false;
+    if (p != end && (*p == '+' || *p == '-')) exponentNegative = *p++ == '-';
+    int written = 0;
+    const char* const exponentDigits = p;
+    for (; p != end && isDigit(static_cast<unsigned char>(*p)); ++p) {
+      if (written < 100000) written = written * 10 + (*p - '0');
+    }
+    if (p != exponentDigits) exponent += exponentNegative ? -written : written;
+  }
+  in.p = p;
+
+  float magnitude = 0.0f;
+  if (digitCount <= 19 && (mantissa == 0 || convertExactly(mantissa, exponent, magnitude))) {
+    value = negative ? -magnitude : magnitude;
+    return true;
+  }
+  return convertWithLibrary(start, p, value);
+}
+
+// One "%d" conversion: white space, a sign, decimal digits, converted as strtol does
+// (saturating at the range of long) and then narrowed to int as scanf stores it.
+inline bool scanInt(Cursor& in, int& value) {
+  skipSpace(in);
+  const char* p = in.p;
+  if (p == in.end) return false;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  const char* const digits = p;
+  std::uint64_t magnitude = 0;
+  // 18 digits cannot overflow; longer runs saturate just past the range of long.
+  const char* const exactEnd = in.end - p > 18 ? p + 18 : in.end;
+  for (; p != exactEnd && isDigit(static_cast<unsigned char>(*p)); ++p) {
+    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+  }
+  constexpr std::uint64_t longLimit = std::uint64_t{1} << 63;
+  for (; p != in.end && isDigit(static_cast<unsigned char>(*p)); ++p) {
+    magnitude = magnitude > longLimit / 10 ? longLimit + 1
+                                            : magnitude * 10 + static_cast<unsigned>(*p - '0');
+  }
+  in.p = p;
+  if (p == digits) return false;
+  long converted;
+  if (negative) {
+    converted = magnitude >= longLimit ? LONG_MIN : -static_cast<long>(magnitude);
+  } else {
+    converted = magnitude >= longLimit ? LONG_MAX : static_cast<long>(magnitude);
+  }
+  value = static_cast<int>(converted);
+  return true;
+}
+
+// A literal '/' of the face format: taken when it is there, otherwise the match fails.
+inline bool matchSlash(Cursor& in) {
+  if (in.p == in.end || *in.p != '/') return false;
+  ++in.p;
+  return true;
+}
+
+// "%d/%d/%d %d/%d/%d %d/%d/%d\n": true when all nine integers convert.
+bool scanFace(Cursor& in, glm::ivec3 (&corners)[3]) {
+  for (glm::ivec3& corner : corners) {
+    if (!scanInt(in, corner.x) || !matchSlash(in) || !scanInt(in, corner.y) ||
+        !matchSlash(in) || !scanInt(in, corner.z)) {
+      return false;
+    }
+  }
+  skipSpace(in);
+  return true;
+}
+
+enum class Header { position, texCoord, normal, face, other };
+
+// The header as strcmp sees it: the token up to its first NUL byte, compared whole.
+Header classifyHeader(const char* token, std::size_t length) {
+  const auto endsAt = [&](std::size_t i) { return length == i || token[i] == '\0'; };
+  if (token[0] == 'f') return endsAt(1) ? Header::face : Header::other;
+  if (token[0] != 'v') return Header::other;
+  if (endsAt(1)) return Header::position;
+  if (token[1] == 't' && endsAt(2)) return Header::texCoord;
+  if (token[1] == 'n' && endsAt(2)) return Header::normal;
+  return Header::other;
+}
+
+// The whole file, as text mode reads it (on POSIX systems, the bytes as stored).
+largeArrays::Buffer<char> readWholeFile(std::FILE* file, std::size_t& size) {
+  std::size_t capacity = std::size_t{1} << 16;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long length = std::ftell(file);
+    if (length > 0) capacity = static_cast<std::size_t>(length) + 1;
+    std::rewind(file);
+  }
+  largeArrays::Buffer<char> text = largeArrays::allocate<char>(capacity);
+  size = 0;
+  for (;;) {
+    size += std::fread(text.get() + size, 1, capacity - size, file);
+    if (size < capacity) return text;
+    // The file grew, or is not a plain file.
+    largeArrays::Buffer<char> larger = largeArrays::allocate<char>(capacity * 2);
+    std::memcpy(larger.get(), text.get(), size);
+    text = std::move(larger);
+    capacity *= 2;
+  }
+}
+
+// How many lines start with "v ", "vt", "vn" and "f": a cheap, close estimate of the table
+// sizes, so that they are allocated once instead of grown (growing a large array means
+// copying it and faulting in fresh pages for every step).
+struct LineCounts {
+  std::size_t positions = 0, texCoords = 0, normals = 0, faces = 0;
+  void countLineAt(const char* line, const char* end) {
+    if (end - line < 2) return;
+    if (line[0] == 'f') {
+      ++faces;
+    } else if (line[0] == 'v') {
+      positions += line[1] == ' ';
+      texCoords += line[1] == 't';
+      normals += line[1] == 'n';
+    }
+  }
+};
+
+LineCounts countLines(const char* text, std::size_t size) {
+  LineCounts counts;
+  const char* const end = text + size;
+  counts.countLineAt(text, end);
+  const char* p = text;
+#ifdef __SSE2__
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
+         found != 0; found &= found - 1) {
+      counts.countLineAt(p + __builtin_ctz(found) + 1, end);
+    }
+  }
+#endif
+  for (; p != end; ++p) {
+    if (*p == '\n') counts.countLineAt(p + 1, end);
+  }
+  return counts;
 }
 
 }  // namespace
+
+bool scanObjText(const char* text, std::size_t size, ObjTables& tables) {
+  const LineCounts expected = countLines(text, size);
+  largeArrays::reserve(tables.positions, tables.positions.size() + expected.positions);
+  largeArrays::reserve(tables.texCoords, tables.texCoords.size() + expected.texCoords);
+  largeArrays::reserve(tables.normals, tables.normals.size() + expected.normals);
+  // A face that parses takes at least "f 1/1/1 1/1/1 1/1/1": 19 bytes.
+  const std::size_t faces = std::min(expected.faces, size / 19);
+  largeArrays::reserve(tables.corners, tables.corners.size() + 3 * faces);
+
+  Cursor in{text, text + size};
+  for (;;) {
+    skipSpace(in);
+    if (in.p == in.end) return true;
+
+    // "%127s": at most 127 characters of one token.
+    const char* const header = in.p;
+    const char* const limit = in.end - in.p > 127 ? in.p + 127 : in.end;
+    while (in.p != limit && !isSpace(static_cast<unsigned char>(*in.p))) ++in.p;
+    const std::size_t length = static_cast<std::size_t>(in.p - header);
+    // A longer header would not fit its buffer; it is no keyword, so its line is skipped.
+    if (length == 127 && in.p != in.end && !isSpace(static_cast<unsigned char>(*in.p))) {
+      skipLine(in);
+      continue;
+    }
+
+    switch (classifyHeader(header, length)) {
+      case Header::position: {
+        glm::vec3 position(0.0f);  // a field that does not parse stays 0
+        if (scanFloat(in, position.x) && scanFloat(in, position.y) && scanFloat(in, position.z)) {
+          skipSpace(in);
+        }
+        largeArrays::append(tables.positions, position);
+        break;
+      }
+      case Header::texCoord: {
+        glm::vec2 texCoord(0.0f);
+        if (scanFloat(in, texCoord.x) && scanFloat(in, texCoord.y)) skipSpace(in);
+        texCoord.y = -texCoord.y;  // the textures are stored top row first
+        largeArrays::append(tables.texCoords, texCoord);
+        break;
+      }
+      case Header::normal: {
+        glm::vec3 normal(0.0f);
+        if (scanFloat(in, normal.x) && scanFloat(in, normal.y) && scanFloat(in, normal.z)) {
+          skipSpace(in);
+        }
+        largeArrays::append(tables.normals, normal);
+        break;
+      }
+      case Header::face: {
+        glm::ivec3 corners[3];
+        if (!scanFace(in, corners)) return false;
+        for (const glm::ivec3& corner : corners) largeArrays::append(tables.corners, corner);
+        break;
+      }
+      case Header::other:
+        skipLine(in);
+        break;
+    }
+  }
+}
+
+bool resolveObjCorners(const ObjTables& tables, MeshArrays& destination) {
+  const auto inRange = [](int index, std::size_t count) {
+    return index >= 1 && static_cast<std::size_t>(index) <= count;
+  };
+  for (const glm::ivec3& corner : tables.corners) {
+    if (!inRange(corner.x, tables.positions.size()) ||
+        !inRange(corner.y, tables.texCoords.size()) || !inRange(corner.z, tables.normals.size())) {
+      return false;
+    }
+  }
+  const std::size_t count = tables.corners.size();
+  largeArrays::reserve(destination.positions, destination.positions.size() + count);
+  largeArrays::reserve(destination.texCoords, destination.texCoords.size() + count);
+  largeArrays::reserve(destination.normals, destination.normals.size() + count);
+  for (const glm::ivec3& corner : tables.corners) {
+    destination.positions.push_back(tables.positions[static_cast<std::size_t>(corner.x - 1)]);
+    destination.texCoords.push_back(tables.texCoords[static_cast<std::size_t>(corner.y - 1)]);
+    destination.normals.push_back(tables.normals[static_cast<std::size_t>(corner.z - 1)]);
+  }
+  return true;
+}
 
 bool readObjMesh(const char* path, MeshArrays& destination) {
   std::printf("Loading OBJ file %s...\n", path);
@@ -31,71 +429,14 @@ bool readObjMesh(const char* path, MeshArrays& destination) {
     std::getchar();
     return false;
   }
+  std::size_t size = 0;
+  const largeArrays::Buffer<char> text = readWholeFile(file, size);
+  std::fclose(file);
 
-  std::vector<glm::vec3> filePositions;
-  std::vector<glm::vec2> fileTexCoords;
-  std::vector<glm::vec3> fileNormals;
-  std::vector<int> positionIndices, texCoordIndices, normalIndices;
-
-  for (;;) {
-    char header[128];
-    if (std::fscanf(file, "%127s", header) == EOF) break;
-    // A header that filled the buffer and goes on is no keyword: skip its line.
-    if (std::strlen(header) == 127) {
-      const int next = std::fgetc(file);
-      if (next != EOF) std::ungetc(next, file);
-      if (next != EOF && next != ' ' && next != '\t' && next != '\n' && next != '\r' &&
-          next != '\v' && next != '\f') {
-        skipRestOfLine(file);
-        continue;
-      }
-    }
-
-    if (std::strcmp(header, "v") == 0) {
-      glm::vec3 position(0.0f);
-      std::fscanf(file, "%f %f %f\n", &position.x, &position.y, &position.z);
-      filePositions.push_back(position);
-    } else if (std::strcmp(header, "vt") == 0) {
-      glm::vec2 texCoord(0.0f);
-      std::fscanf(file, "%f %f\n", &texCoord.x, &texCoord.y);
-      texCoord.y = -texCoord.y;  // the textures are stored top row first
-      fileTexCoords.push_back(texCoord);
-    } else if (std::strcmp(header, "vn") == 0) {
-      glm::vec3 normal(0.0f);
-      std::fscanf(file, "%f %f %f\n", &normal.x, &normal.y, &normal.z);
-      fileNormals.push_back(normal);
-    } else if (std::strcmp(header, "f") == 0) {
-      int p[3], t[3], n[3];
-      const int matches = std::fscanf(file, "%d/%d/%d %d/%d/%d %d/%d/%d\n", &p[0], &t[0], &n[0],
-                                      &p[1], &t[1], &n[1], &p[2], &t[2], &n[2]);
-      if (matches != 9) {
-        std::printf("File can't be read by our simple parser :-( Try exporting with other options\n");
-        std::fclose(file);
-        return false;
-      }
-      for (int corner = 0; corner < 3; ++corner) {
-        positionIndices.push_back(p[corner]);
-        texCoordIndices.push_back(t[corner]);
-        normalIndices.push_back(n[corner]);
-      }
-    } else {
-      skipRestOfLine(file);
-    }
-  }
-
-  if (!indicesInRange(positionIndices, filePositions.size()) ||
-      !indicesInRange(texCoordIndices, fileTexCoords.size()) ||
-      !indicesInRange(normalIndices, fileNormals.size())) {
+  ObjTables tables;
+  if (!scanObjText(text.get(), size, tables) || !resolveObjCorners(tables, destination)) {
     std::printf("File can't be read by our simple parser :-( Try exporting with other options\n");
-    std::fclose(file);
     return false;
   }
-
-  for (std::size_t corner = 0; corner < positionIndices.size(); ++corner) {
-    destination.positions.push_back(filePositions[positionIndices[corner] - 1]);
-    destination.texCoords.push_back(fileTexCoords[texCoordIndices[corner] - 1]);
-    destination.normals.push_back(fileNormals[normalIndices[corner] - 1]);
-  }
-  std::fclose(file);
   return true;
 }

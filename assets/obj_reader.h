@@ -1,9 +1,37 @@
 // Reads the v / vt / vn / triangle-face subset of Wavefront OBJ into unindexed arrays.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
+#include <glm/glm.hpp>
+
 #include "mesh_arrays.h"
 
-// Appends one position, texture coordinate and normal per face corner, in file order, to
-// `destination` (callers pass empty arrays; `indices` is left alone). Returns false, with
-// `destination` unchanged, when the file cannot be opened or a face cannot be parsed.
+// What one OBJ text holds, in file order, before the faces are resolved: the values of its
+// v, vt (V already negated) and vn lines, and the 1-based (position, texture coordinate,
+// normal) indices of every face corner, as written.
+struct ObjTables {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec2> texCoords;
+  std::vector<glm::vec3> normals;
+  std::vector<glm::ivec3> corners;
+};
+
+// Scans `size` bytes of OBJ text exactly as the C library's formatted scanning reads it
+// ("%s" headers, "%f %f %f\n" values, "%d/%d/%d ..." faces, 999-character skips), with '.'
+// as decimal separator whatever the locale. Appends to `tables`. Returns false at the first
+// face line that does not give nine integers; `tables` then holds what was read before it.
+bool scanObjText(const char* text, std::size_t size, ObjTables& tables);
+
+// Appends one position, texture coordinate and normal per corner of `tables` to
+// `destination`. Returns false, with `destination` unchanged, when an index is 0, negative
+// or beyond the entries of its table.
+bool resolveObjCorners(const ObjTables& tables, MeshArrays& destination);
+
+// Reads the file whole and appends one position, texture coordinate and normal per face
+// corner, in file order, to `destination` (callers pass empty arrays; `indices` is left
+// alone). Prints its progress and failures on standard output. Returns false, with
+// `destination` unchanged, when the file cannot be opened (after waiting for one character
+// on standard input) or when a face cannot be parsed or names a missing entry.
 bool readObjMesh(const char* path, MeshArrays& destination);

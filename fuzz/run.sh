@@ -3,6 +3,8 @@
 # Usage: fuzz/run.sh BUILD_FOLDER TARGET CORPUS [libFuzzer options]
 #   with no options: a short smoke run (-runs=200000, at most 30 seconds);
 #   a long run, e.g.: fuzz/run.sh build/fuzz dds_fuzzer dds -max_total_time=150
+#   the OBJ target wants its dictionary and short inputs, e.g.:
+#     fuzz/run.sh build/fuzz obj_reader_fuzzer obj -max_total_time=180 -max_len=4096 -dict=fuzz/obj.dict
 # What the run finds new goes to a scratch folder, so the committed seeds stay as they are.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

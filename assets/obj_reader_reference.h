@@ -1,0 +1,16 @@
+// The OBJ reader written with the C library's formatted scanning (fscanf), kept as the
+// reference that the fast reader is tested, fuzzed and measured against.
+#pragma once
+
+#include <cstdio>
+
+#include "obj_reader.h"
+
+// Reads `file` to its end with fscanf: "%127s" headers, "%f %f %f\n" / "%f %f\n" values,
+// "%d/%d/%d %d/%d/%d %d/%d/%d\n" faces, other lines skipped by fgets into 1000 bytes;
+// scanning runs in the "C" locale. Appends to `tables`; false at the first face line that
+// does not give nine integers.
+bool scanObjFileReference(std::FILE* file, ObjTables& tables);
+
+// readObjMesh built on scanObjFileReference: the same messages, result and arrays.
+bool readObjMeshReference(const char* path, MeshArrays& destination);

@@ -1,0 +1,215 @@
+// OBJ reader: the accepted subset, what is skipped, failures and their messages.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "obj_reader.h"
+#include "obj_reader_reference.h"
+
+namespace {
+
+const std::string fixtures = TEST_DATA_DIR "/obj/";
+const std::string parserMessage =
+    "File can't be read by our simple parser :-( Try exporting with other options\n";
+
+// Floats printed with 9 significant digits, so -0 and 0 differ and every float is exact.
+std::string shown(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
+
+template <int N>
+std::vector<std::string> shown(const std::vector<glm::vec<N, float>>& values) {
+  std::vector<std::string> lines;
+  for (const auto& value : values) {
+    std::string line;
+    for (int i = 0; i < N; ++i) line += (i > 0 ? " " : "") + shown(value[i]);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct Read {
+  bool result = false;
+  std::string printed;
+  MeshArrays arrays;
+};
+
+Read readFile(const std::string& path, MeshArrays start = MeshArrays()) {
+  Read read;
+  read.arrays = std::move(start);
+  testing::internal::CaptureStdout();
+  read.result = readObjMesh(path.c_str(), read.arrays);
+  read.printed = testing::internal::GetCapturedStdout();
+  return read;
+}
+
+std::string writeTemporary(const std::string& name, const std::string& content) {
+  const std::string path = testing::TempDir() + name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return path;
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+struct ReadCase {
+  const char* file;
+  std::vector<std::string> positions, texCoords, normals;  // one line per corner
+};
+
+const ReadCase readCases[] = {
+    // Comment, object, group, material and smoothing lines skipped; V negated, so V = 0
+    // is stored as -0.
+    {"textured_quad.obj",
+     {"0 0 0", "1 0 0", "0 1 0", "0 1 0", "1 0 0", "1 1 0"},
+     {"0 -0", "1 -0", "0 -1", "0 -1", "1 -0", "0.25 -0.75"},
+     {"0 0 1", "0 0 1", "0 0 1", "0 0 1", "0 0 1", "0 0 1"}},
+    {"textured_quad_crlf.obj",
+     {"0 0 0", "1 0 0", "0 1 0", "0 1 0", "1 0 0", "1 1 0"},
+     {"0 -0", "1 -0", "0 -1", "0 -1", "1 -0", "0.25 -0.75"},
+     {"0 0 1", "0 0 1", "0 0 1", "0 0 1", "0 0 1", "0 0 1"}},
+    // Values but no faces: nothing to append.
+    {"values_without_faces.obj", {}, {}, {}},
+    // A fourth corner is read as a header and skipped with the rest of its line.
+    {"four_corner_face.obj",
+     {"0 0 0", "1 0 0", "1 1 0", "0 1 0", "1 1 0", "0 0 0"},
+     {"0 -0", "0 -0", "0 -0", "0 -0", "0 -0", "0 -0"},
+     {"0 0 1", "0 0 1", "0 0 1", "0 0 1", "0 0 1", "0 0 1"}},
+    // "v 1 2" before a vt line keeps z = 0 and the vt line is read; a fourth value on a v
+    // or vt line is read as a header and skipped.
+    {"short_and_long_value_lines.obj",
+     {"1 2 0", "4 5 6", "1 2 0"},
+     {"0.25 -0.75", "0.5 -0.5", "0.25 -0.75"},
+     {"0 1 0", "0 1 0", "0 1 0"}},
+    // Headers match whole and case-sensitively: V, Vt, vx, vtt, F, fa ... are skipped.
+    {"case_sensitive_headers.obj",
+     {"1 2 3", "1 2 3", "1 2 3"},
+     {"0.5 -0.25", "0.5 -0.25", "0.5 -0.25"},
+     {"0 0 1", "0 0 1", "0 0 1"}},
+};
+
+TEST(ObjReader, readsTheSubsetAndSkipsTheRest) {
+  for (const ReadCase& expected : readCases) {
+    SCOPED_TRACE(expected.file);
+    const std::string path = fixtures + expected.file;
+    const Read read = readFile(path);
+    EXPECT_TRUE(read.result);
+    EXPECT_EQ(read.printed, "Loading OBJ file " + path + "...\n");
+    EXPECT_EQ(shown(read.arrays.positions), expected.positions);
+    EXPECT_EQ(shown(read.arrays.texCoords), expected.texCoords);
+    EXPECT_EQ(shown(read.arrays.normals), expected.normals);
+    EXPECT_TRUE(read.arrays.indices.empty());
+  }
+}
+
+TEST(ObjReader, crlfFileReadsBitForBitLikeTheLfFile) {
+  const Read lf = readFile(fixtures + "textured_quad.obj");
+  const Read crlf = readFile(fixtures + "textured_quad_crlf.obj");
+  ASSERT_EQ(lf.arrays.positions.size(), 6u);
+  EXPECT_EQ(0, std::memcmp(lf.arrays.positions.data(), crlf.arrays.positions.data(), 6 * 12));
+  EXPECT_EQ(0, std::memcmp(lf.arrays.texCoords.data(), crlf.arrays.texCoords.data(), 6 * 8));
+  EXPECT_EQ(0, std::memcmp(lf.arrays.normals.data(), crlf.arrays.normals.data(), 6 * 12));
+  EXPECT_TRUE(std::signbit(lf.arrays.texCoords[0].y));
+}
+
+// Faces that are not three full triples, and indices that name no entry: the parser
+// message, false, and the destination exactly as it was (here with one entry already).
+TEST(ObjReader, rejectedFilesLeaveTheDestinationUnchanged) {
+  const char* rejected[] = {"face_without_texcoords.obj", "face_index_zero.obj",
+                            "face_index_negative.obj",    "face_position_beyond.obj",
+                            "face_texcoord_beyond.obj",   "face_normal_beyond.obj"};
+  for (const char* file : rejected) {
+    SCOPED_TRACE(file);
+    const std::string path = fixtures + file;
+    MeshArrays start;
+    start.positions = {glm::vec3(7.0f)};
+    start.texCoords = {glm::vec2(7.0f)};
+    start.normals = {glm::vec3(7.0f)};
+    start.indices = {7};
+    const Read read = readFile(path, start);
+    EXPECT_FALSE(read.result);
+    EXPECT_EQ(read.printed, "Loading OBJ file " + path + "...\n" + parserMessage);
+    EXPECT_EQ(shown(read.arrays.positions), std::vector<std::string>{"7 7 7"});
+    EXPECT_EQ(shown(read.arrays.texCoords), std::vector<std::string>{"7 7"});
+    EXPECT_EQ(shown(read.arrays.normals), std::vector<std::string>{"7 7 7"});
+    EXPECT_EQ(read.arrays.indices, std::vector<std::uint16_t>{7});
+  }
+}
+
+TEST(ObjReader, missingFileReportsWaitsForAKeyAndReturnsFalse) {
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);  // the wait returns at once
+  const std::string path = fixtures + "no_such_model.obj";
+  const Read read = readFile(path);
+  EXPECT_FALSE(read.result);
+  EXPECT_EQ(read.printed, "Loading OBJ file " + path +
+                              "...\nImpossible to open the file ! Are you in the right path ? "
+                              "See Tutorial 1 for details\n");
+  EXPECT_TRUE(read.arrays.positions.empty());
+}
+
+// Lines too long for the reader's buffers: an unrecognised line is skipped 999 characters
+// at a time, so what follows is read as tokens; a header longer than 127 characters is no
+// keyword and its whole line is skipped.
+TEST(ObjReader, longLinesAndLongHeaders) {
+  const std::string tail = "vt 0 0\nvn 0 0 1\nf 1/1/1 1/1/1 1/1/1\n";
+  struct LongLine {
+    const char* name;
+    std::string text;
+    const char* position;  // the one position the face names
+  };
+  const LongLine cases[] = {
+      // 999 characters after "#" are skipped; "v 5 5 5" is read from the same line.
+      {"skip999", "#" + std::string(" ") + std::string(997, 'x') + " v 5 5 5\nv 9 9 9\n" + tail,
+       "5 5 5"},
+      // 998 characters and the line feed fit in one skip: the whole line goes.
+      {"skip998", "#" + std::string(998, 'x') + "\nv 9 9 9\n" + tail, "9 9 9"},
+      {"header200", "v" + std::string(199, 'x') + " 5 5 5\nv 9 9 9\n" + tail, "9 9 9"},
+      {"header128", std::string(128, 'v') + " 5 5 5\nv 9 9 9\n" + tail, "9 9 9"},
+      {"header127", std::string(127, 'v') + " 5 5 5\nv 9 9 9\n" + tail, "9 9 9"},
+  };
+  for (const LongLine& line : cases) {
+    SCOPED_TRACE(line.name);
+    const Read read = readFile(writeTemporary(std::string(line.name) + ".obj", line.text));
+    EXPECT_TRUE(read.result);
+    EXPECT_EQ(shown(read.arrays.positions), std::vector<std::string>(3, line.position));
+  }
+}
+
+// A locale with a decimal comma changes what scanf reads; the reader reads '.' anyway.
+TEST(ObjReader, decimalPointWhateverTheLocale) {
+  const std::string localeDirectory = testing::TempDir() + "locales";
+  // localedef also fails on mere warnings: whether the locale loads is what counts.
+  const std::string command = "mkdir -p " + localeDirectory + " && localedef -i de_DE -f UTF-8 " +
+                              localeDirectory + "/de_DE.UTF-8 >/dev/null 2>&1";
+  static_cast<void>(std::system(command.c_str()));
+  setenv("LOCPATH", localeDirectory.c_str(), 1);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    unsetenv("LOCPATH");
+    GTEST_SKIP() << "no de_DE.UTF-8 locale could be made (localedef from the locales package)";
+  }
+  float comma = 0.0f;
+  std::sscanf("0,25", "%f", &comma);
+  EXPECT_EQ(comma, 0.25f);  // the locale is in force
+
+  const Read read = readFile(fixtures + "textured_quad.obj");
+  MeshArrays reference;
+  testing::internal::CaptureStdout();
+  readObjMeshReference((fixtures + "textured_quad.obj").c_str(), reference);
+  testing::internal::GetCapturedStdout();
+  std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+
+  EXPECT_EQ(shown(read.arrays.texCoords).back(), "0.25 -0.75");
+  EXPECT_EQ(shown(reference.texCoords).back(), "0.25 -0.75");
+}
+
+}  // namespace
