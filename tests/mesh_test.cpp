@@ -11,20 +11,11 @@
 #include <vector>
 
 #include "shader_program.h"
+#include "test_files.h"
 
 namespace {
 
 const std::string quadPath = TEST_DATA_DIR "/obj/textured_quad.obj";
-
-std::string writeTemporary(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return path;
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
-  return path;
-}
 
 template <typename T>
 std::vector<T> bufferContents(GLenum target, GLuint buffer) {

@@ -11,6 +11,7 @@
 
 #include "obj_reader.h"
 #include "obj_reader_reference.h"
+#include "test_files.h"
 
 namespace {
 
@@ -49,16 +50,6 @@ Read readFile(const std::string& path, MeshArrays start = MeshArrays()) {
   read.result = readObjMesh(path.c_str(), read.arrays);
   read.printed = testing::internal::GetCapturedStdout();
   return read;
-}
-
-std::string writeTemporary(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return path;
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
-  return path;
 }
 
 struct ReadCase {

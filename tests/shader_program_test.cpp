@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
 
 const std::string shaders = TEST_DATA_DIR "/shaders/";
@@ -18,16 +20,6 @@ const std::string vertexPath = shaders + "position.vert";
 const std::string fragmentPath = shaders + "white.frag";
 const std::string geometryPath = shaders + "point.geom";
 const std::string missingPath = shaders + "no_such_file.glsl";
-
-std::string writeTemporary(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return path;
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
-  return path;
-}
 
 GLint programValue(GLuint program, GLenum name) {
   GLint value = 0;
