@@ -164,3 +164,13 @@ void shutdownDemo(Demo& demo) {
   mainWindow = nullptr;
   demo.window = nullptr;
 }
+
+void advanceFrameWithoutDrawing(Demo& demo) {
+  const double now = glfwGetTime();
+  demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
+  updateCameraFromInput();
+  if (now - demo.loopStartTime > particleStartDelay) {
+    stepParticles(demo.particles, demo.frameDelta);
+  }
+  glfwPollEvents();
+}
