@@ -164,3 +164,18 @@ void shutdownDemo(Demo& demo) {
   mainWindow = nullptr;
   demo.window = nullptr;
 }
+
+void advanceFrameWithoutDrawing(Demo& demo) {
+  // renderFrame's steps that change state, numbered as there; the passes only draw.
+  // 2. Frame clock and the once-per-second report.
+  const double now = glfwGetTime();
+  demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
+  // 3. The camera update the shaded pass makes.
+  updateCameraFromInput();
+  // 5. Particle step, only once the start delay has passed.
+  if (now - demo.loopStartTime > particleStartDelay) {
+    stepParticles(demo.particles, demo.frameDelta);
+  }
+  // The events of finishFrame; there is nothing to swap.
+  glfwPollEvents();
+}

@@ -54,3 +54,9 @@ bool finishFrame(Demo& demo);
 
 // Deletes every GPU object in the reverse of start-up and terminates GLFW.
 void shutdownDemo(Demo& demo);
+
+// One frame of the loop with nothing drawn: the clock, the camera update and (past the start
+// delay) the particle step of renderFrame, in its order and with its clock handling, then an
+// event poll. Leaves the state a drawn frame would leave, minus the pictures; for captures
+// that need the state at a late tour time but the pixels of one frame only.
+void advanceFrameWithoutDrawing(Demo& demo);

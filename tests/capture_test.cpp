@@ -115,9 +115,24 @@ TEST(CaptureTool, WritesTheSameFrameForTheSameTourTimeAtTheAskedSize) {
   fs::remove_all(scratch);
 }
 
+TEST(CaptureTool, DrawsTheSameFrameWhetherOrNotTheFramesBeforeItAreDrawn) {
+  // The frames before the captured one only advance the clock, the camera and the snow;
+  // drawing them all must not change the picture.
+  namespace fs = std::filesystem;
+  const fs::path scratch = fs::temp_directory_path() / "capture_tool_fast_test";
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  const fs::path fast = scratch / "fast.png", drawn = scratch / "drawn.png";
+  ASSERT_EQ(runCapture(fast.string() + " 0.5 480 270"), 0);
+  ASSERT_EQ(runCapture("--draw-every-frame " + drawn.string() + " 0.5 480 270"), 0);
+  EXPECT_EQ(fileBytes(fast), fileBytes(drawn));
+  fs::remove_all(scratch);
+}
+
 TEST(CaptureTool, RefusesBadArgumentsWithItsUsage) {
   for (const char* arguments : {"", "out.png", "out.png soon", "out.png -1", "out.png 2 480",
-                                "out.png 2 0 270"}) {
+                                "out.png 2 0 270", "--draw-every-frame",
+                                "--draw-every-frame out.png", "out.png 2 --draw-every-frame"}) {
     EXPECT_EQ(runCapture(arguments), 2) << "arguments: " << arguments;
   }
 }

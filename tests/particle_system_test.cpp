@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -460,6 +461,45 @@ TEST_F(ParticleGl, SnowStaysInsideTheGlobeAndKeepsFalling) {
   // New flakes keep coming at the top, and the snow falls.
   EXPECT_GT(inUpperCap, particleCapacity / 20);
   EXPECT_GT(meanFall, 0.05f);
+}
+
+TEST_F(ParticleGl, SnowIsTheSameWhateverOrderTheFlakesTakeTheirSlotsIn) {
+  // The counter hands out slots in whatever order the invocations run, which changes from run
+  // to run; the same flakes given in reverse order stand for that. Where the snow falls, and
+  // where a flake that reached the floor starts again, must not depend on it.
+  buildParticlePrograms(system);
+  createParticleBuffersAt(system, 1700000000);
+  const std::vector<glm::vec4> positions = readVec4s(system.positionBuffers[0], particleCapacity);
+  const std::vector<glm::vec4> velocities = readVec4s(system.velocityBuffers[0], particleCapacity);
+  auto snowAfterSteps = [&](bool reversed) {
+    std::vector<glm::vec4> p = positions, v = velocities;
+    if (reversed) {
+      std::reverse(p.begin(), p.end());
+      std::reverse(v.begin(), v.end());
+    }
+    writeVec4s(system.positionBuffers[0], p);
+    writeVec4s(system.velocityBuffers[0], v);
+    system.currentPair = 0;
+    system.liveCount = particleCapacity;
+    for (int step = 0; step < 20; ++step) stepParticles(system, 0.1f);
+    p = readVec4s(system.positionBuffers[system.currentPair], system.liveCount);
+    v = readVec4s(system.velocityBuffers[system.currentPair], system.liveCount);
+    std::vector<std::array<float, 8>> flakes;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      flakes.push_back({p[i].x, p[i].y, p[i].z, p[i].w, v[i].x, v[i].y, v[i].z, v[i].w});
+    std::sort(flakes.begin(), flakes.end());
+    return flakes;
+  };
+  const auto inOrder = snowAfterSteps(false);
+  const auto inReverse = snowAfterSteps(true);
+  // Two seconds in, the lowest flakes have reached the floor and started again at the top:
+  // their life was drawn anew instead of running down from 100 to 80.
+  const auto respawned = std::count_if(inOrder.begin(), inOrder.end(), [](const auto& flake) {
+    return std::abs(flake[3] - 80.0f) > 0.01f;
+  });
+  EXPECT_GT(respawned, particleCapacity / 100);
+  ASSERT_EQ(inOrder.size(), inReverse.size());
+  EXPECT_TRUE(inOrder == inReverse) << "the snow depends on the order of the slots";
 }
 
 TEST_F(ParticleGl, SnowStepTouchesOnlyTheLiveFlakes) {

@@ -1,19 +1,26 @@
-// capture OUT.png TIME [WIDTH HEIGHT]: runs the demo's start-up and frames headless up to
-// tour time TIME (seconds) and saves that frame's window pixels as a PNG, shrunk to
-// WIDTH x HEIGHT when given. Run it from the build directory, under a (virtual) display.
+// capture [--draw-every-frame] OUT.png TIME [WIDTH HEIGHT]: runs the demo's start-up and
+// frames headless up to tour time TIME (seconds) and saves that frame's window pixels as a
+// PNG, shrunk to WIDTH x HEIGHT when given. Run it from the build directory, under a
+// (virtual) display.
 //
 // The frames are stepped from 0 to TIME at 1/30 s, the GLFW clock set before each one, so
-// the camera integrates its tour as in a 30 frames-per-second run. The clock stands still
-// while a frame renders: this program is linked with glfwGetTime and time wrapped (see
-// tools/capture/CMakeLists.txt), so every reading the demo takes inside a frame is the
-// set time, and the particles' seed is the same on every run: the same TIME gives the
-// same picture.
+// the camera integrates its tour as in a 30 frames-per-second run. Only the last frame is
+// drawn: the ones before it advance the clock, the camera and the particles as the frame
+// loop does but draw nothing, which makes a late tour time cost seconds instead of minutes
+// on a software driver. --draw-every-frame draws and swaps every frame instead (the same
+// picture, slowly), to check that claim.
+//
+// The clock stands still while a frame runs: this program is linked with glfwGetTime and
+// time wrapped (see tools/capture/CMakeLists.txt), so every reading the demo takes inside a
+// frame is the set time, and the particles' seed is the same on every run: the same TIME
+// gives the same picture.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -32,7 +39,7 @@ void setClock(double seconds) {
 constexpr double frameStep = 1.0 / 30.0;
 
 int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s OUT.png TIME [WIDTH HEIGHT]\n", program);
+  std::fprintf(stderr, "usage: %s [--draw-every-frame] OUT.png TIME [WIDTH HEIGHT]\n", program);
   return 2;
 }
 
@@ -46,16 +53,22 @@ extern "C" std::time_t __wrap_time(std::time_t* result) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) return usage(argv[0]);
+  const char* program = argv[0];
+  const bool drawEveryFrame = argc > 1 && std::strcmp(argv[1], "--draw-every-frame") == 0;
+  if (drawEveryFrame) {
+    --argc;
+    ++argv;
+  }
+  if (argc != 3 && argc != 5) return usage(program);
   const std::string output = argv[1];
   char* end = nullptr;
   const double tourTime = std::strtod(argv[2], &end);
-  if (*end != '\0' || !(tourTime >= 0.0)) return usage(argv[0]);
+  if (*end != '\0' || !(tourTime >= 0.0)) return usage(program);
   int width = 0, height = 0;
   if (argc == 5) {
     width = std::atoi(argv[3]);
     height = std::atoi(argv[4]);
-    if (width <= 0 || height <= 0) return usage(argv[0]);
+    if (width <= 0 || height <= 0) return usage(program);
   }
 
   Demo demo;
@@ -64,8 +77,12 @@ int main(int argc, char** argv) {
   const long steps = std::lround(std::floor(tourTime / frameStep + 1e-9));
   for (long k = 0; k < steps; ++k) {
     setClock(static_cast<double>(k) * frameStep);
-    renderFrame(demo);
-    finishFrame(demo);
+    if (drawEveryFrame) {
+      renderFrame(demo);
+      finishFrame(demo);
+    } else {
+      advanceFrameWithoutDrawing(demo);
+    }
   }
   setClock(tourTime);
   renderFrame(demo);

@@ -165,11 +165,12 @@ Image paintCardboardTexture() {
       return old * (0.8f + 0.2f * glm::smoothstep(0.0f, 0.06f, edge));
     });
   }
-  // Long side: "this way up" arrows and a paper label with lines of print.
+  // Long side: "this way up" arrows (heads pointing up, away from their stems) and a paper
+  // label with lines of print.
   for (float cx : {60.0f, 104.0f}) {
     fillRect(image, cx - 5, 62, cx + 5, 110, ink, 0.85f);
     for (int k = 0; k < 16; ++k) {
-      const float w = 16.0f * (1.0f - static_cast<float>(k) / 16.0f);
+      const float w = static_cast<float>(k + 1);  // the head widens from its tip downwards
       fillRect(image, cx - w, 46.0f + static_cast<float>(k), cx + w, 47.0f + static_cast<float>(k), ink, 0.85f);
     }
   }
