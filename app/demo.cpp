@@ -116,30 +116,59 @@ bool startDemo(Demo& demo) {
   return true;
 }
 
-void renderFrame(Demo& demo) {
-  // 1. Shadow-map pass.
+namespace {
+
+// 1. Shadow-map pass.
+void shadowMapStep(Demo& demo) {
   renderShadowMapPass(demo.shadowMapPass, demo.sceneVertexArray, demo.sceneObjects);
+}
 
-  // 2. Frame clock and the once-per-second report.
-  const double now = glfwGetTime();
-  demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
+// 2. Frame clock and the once-per-second report.
+void clockStep(Demo& demo) {
+  demo.frameTime = glfwGetTime();
+  demo.frameDelta = tickFrameClock(demo.clock, demo.frameTime, stdout);
+}
 
-  // 3. Shaded pass (updates the camera once).
+// 3. Shaded pass (updates the camera once).
+void shadedPassStep(Demo& demo) {
   renderShadedPass(demo.shadedPass, demo.sceneObjects, demo.shadowMapPass.depthMap,
                    demo.clientWidth, demo.clientHeight);
-  // 4. Particle drawing with this frame's camera matrices.
-  drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
+}
 
-  // 5. Particle step, only once the start delay has passed.
-  if (now - demo.loopStartTime > particleStartDelay) {
+// 4. Particle drawing with this frame's camera matrices.
+void particleDrawStep(Demo& demo) {
+  drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
+}
+
+// 5. Particle step, only once the start delay has passed (by this frame's clock reading).
+void particleMoveStep(Demo& demo) {
+  if (demo.frameTime - demo.loopStartTime > particleStartDelay) {
     stepParticles(demo.particles, demo.frameDelta);
   }
+}
 
-  // 6. The shaded pass's attribute arrays are switched off at the end of every frame.
+// 6. The shaded pass's attribute arrays are switched off at the end of every frame.
+void attributesOffStep(Demo& demo) {
   glBindVertexArray(demo.sceneVertexArray);
   glDisableVertexAttribArray(0);
   glDisableVertexAttribArray(1);
   glDisableVertexAttribArray(2);
+}
+
+}  // namespace
+
+// The frame, in order.
+const FrameStep frameSteps[6] = {
+    {"shadow map", shadowMapStep},
+    {"clock", clockStep},
+    {"shaded pass", shadedPassStep},
+    {"particle draw", particleDrawStep},
+    {"particle step", particleMoveStep},
+    {"attributes off", attributesOffStep},
+};
+
+void renderFrame(Demo& demo) {
+  for (const FrameStep& step : frameSteps) step.run(demo);
 }
 
 bool finishFrame(Demo& demo) {
