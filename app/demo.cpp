@@ -4,6 +4,9 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "camera.h"
 #include "dds_texture.h"
@@ -48,9 +51,21 @@ void installDebugOutput() {
   glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
 }
 
+// The software GL driver allocates and frees tens of megabytes in every frame (geometry
+// stage output, binned scenes). By default the C library hands freed memory at the top of
+// its heap back to the kernel, and every frame then pays a page fault for each 4 KB it
+// touches again, which measured more than a third of a frame here. Freed memory is kept.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
 }  // namespace
 
 bool startDemo(Demo& demo) {
+  keepFreedMemory();
+
   // Window and context.
   if (!glfwInit()) return failStartup("Failed to initialize GLFW\n", false);
   glfwWindowHint(GLFW_SAMPLES, 4);
