@@ -4,6 +4,9 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "camera.h"
 #include "dds_texture.h"
@@ -48,9 +51,21 @@ void installDebugOutput() {
   glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
 }
 
+// The software GL driver allocates and frees tens of megabytes in every frame (geometry
+// stage output, binned scenes). By default the C library hands freed memory at the top of
+// its heap back to the kernel, and every frame then pays a page fault for each 4 KB it
+// touches again, which measured more than a third of a frame here. Freed memory is kept.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
 }  // namespace
 
 bool startDemo(Demo& demo) {
+  keepFreedMemory();
+
   // Window and context.
   if (!glfwInit()) return failStartup("Failed to initialize GLFW\n", false);
   glfwWindowHint(GLFW_SAMPLES, 4);
@@ -116,30 +131,59 @@ bool startDemo(Demo& demo) {
   return true;
 }
 
-void renderFrame(Demo& demo) {
-  // 1. Shadow-map pass.
+namespace {
+
+// 1. Shadow-map pass.
+void shadowMapStep(Demo& demo) {
   renderShadowMapPass(demo.shadowMapPass, demo.sceneVertexArray, demo.sceneObjects);
+}
 
-  // 2. Frame clock and the once-per-second report.
-  const double now = glfwGetTime();
-  demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
+// 2. Frame clock and the once-per-second report.
+void clockStep(Demo& demo) {
+  demo.frameTime = glfwGetTime();
+  demo.frameDelta = tickFrameClock(demo.clock, demo.frameTime, stdout);
+}
 
-  // 3. Shaded pass (updates the camera once).
+// 3. Shaded pass (updates the camera once).
+void shadedPassStep(Demo& demo) {
   renderShadedPass(demo.shadedPass, demo.sceneObjects, demo.shadowMapPass.depthMap,
                    demo.clientWidth, demo.clientHeight);
-  // 4. Particle drawing with this frame's camera matrices.
-  drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
+}
 
-  // 5. Particle step, only once the start delay has passed.
-  if (now - demo.loopStartTime > particleStartDelay) {
+// 4. Particle drawing with this frame's camera matrices.
+void particleDrawStep(Demo& demo) {
+  drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
+}
+
+// 5. Particle step, only once the start delay has passed (by this frame's clock reading).
+void particleMoveStep(Demo& demo) {
+  if (demo.frameTime - demo.loopStartTime > particleStartDelay) {
     stepParticles(demo.particles, demo.frameDelta);
   }
+}
 
-  // 6. The shaded pass's attribute arrays are switched off at the end of every frame.
+// 6. The shaded pass's attribute arrays are switched off at the end of every frame.
+void attributesOffStep(Demo& demo) {
   glBindVertexArray(demo.sceneVertexArray);
   glDisableVertexAttribArray(0);
   glDisableVertexAttribArray(1);
   glDisableVertexAttribArray(2);
+}
+
+}  // namespace
+
+// The frame, in order.
+const FrameStep frameSteps[6] = {
+    {"shadow map", shadowMapStep},
+    {"clock", clockStep},
+    {"shaded pass", shadedPassStep},
+    {"particle draw", particleDrawStep},
+    {"particle step", particleMoveStep},
+    {"attributes off", attributesOffStep},
+};
+
+void renderFrame(Demo& demo) {
+  for (const FrameStep& step : frameSteps) step.run(demo);
 }
 
 bool finishFrame(Demo& demo) {

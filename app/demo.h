@@ -34,6 +34,7 @@ struct Demo {
 
   FrameClock clock;
   double loopStartTime = 0.0;
+  double frameTime = 0.0;  // this frame's clock reading, taken after the shadow-map pass
   float frameDelta = 0.0f;
 };
 
@@ -45,8 +46,17 @@ constexpr double particleStartDelay = 13.7;
 // process should then end with status -1.
 bool startDemo(Demo& demo);
 
-// Draws and advances one frame, up to (not including) the buffer swap.
+// Draws and advances one frame, up to (not including) the buffer swap: runs frameSteps in
+// order.
 void renderFrame(Demo& demo);
+
+// One step of the frame. renderFrame is exactly these steps in this order; they are
+// exposed so that a benchmark can time each one between the same calls.
+struct FrameStep {
+  const char* name;
+  void (*run)(Demo& demo);
+};
+extern const FrameStep frameSteps[6];
 
 // Swaps and polls, then tells whether the user asked to quit (Escape first, then a close
 // request).

@@ -672,9 +672,10 @@ TEST_F(ParticleGl, FlakesAreSmallSoftSpritesFacingTheCamera) {
       {"side", {4, 0, 0}, {0, 1, 0}, 100.0f, 0.8f, 1.0f, 4, 25},
       {"above", {0, 4, 0}, {0, 0, -1}, 100.0f, 0.8f, 1.0f, 4, 25},
       {"below", {0, -4, 0}, {0, 0, 1}, 100.0f, 0.8f, 1.0f, 4, 25},
-      // Close to the eye a flake stays a few pixels wide; far away it still covers one.
+      // Close to the eye a flake stays a few pixels wide; far away it still covers one (this
+      // flake, the first seeded, has the smallest share: it is kept when far flakes thin out).
       {"near", {0, 0, 0.3f}, {0, 1, 0}, 100.0f, 0.8f, 1.0f, 4, 25},
-      {"far", {0, 0, 60}, {0, 1, 0}, 100.0f, 0.3f, 1.0f, 1, 16},
+      {"far", {0, 0, 12}, {0, 1, 0}, 100.0f, 0.3f, 1.0f, 1, 16},
       // A flake at the end of its life fades out.
       {"fading", {0, 0, 4}, {0, 1, 0}, 5.0f, 0.3f, 0.6f, 1, 25},
       {"gone", {0, 0, 4}, {0, 1, 0}, 0.0f, 0.0f, 0.0f, 0, 0},
@@ -697,6 +698,106 @@ TEST_F(ParticleGl, FlakesAreSmallSoftSpritesFacingTheCamera) {
     EXPECT_GE(lit, c.leastLit) << c.what;
     EXPECT_LE(lit, c.mostLit) << c.what;
   }
+}
+
+// The hash both NewParticle shaders use for a seeded flake's share.
+std::uint32_t shareHash(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+std::uint32_t lowShareBits(float life) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &life, sizeof bits);
+  return bits & 0xFFu;
+}
+
+// How many flakes carry each of the 256 shares.
+std::vector<int> shareHistogram(const std::vector<glm::vec4>& positions) {
+  std::vector<int> histogram(256, 0);
+  for (const glm::vec4& p : positions) ++histogram[lowShareBits(p.w)];
+  return histogram;
+}
+
+TEST_F(ParticleGl, EveryFlakeKeepsItsShareThroughTheSteps) {
+  // Seeded flakes take their share from their seeded index; the steps then carry it along in
+  // the low bits of the life while the flakes change places in the buffers. A share lost or
+  // redrawn would make far snow flicker.
+  buildParticlePrograms(system);
+  createParticleBuffersAt(system, 1700000000);
+  std::vector<int> seeded(256, 0);
+  for (std::uint32_t i = 0; i < std::uint32_t(particleCapacity); ++i) ++seeded[shareHash(i) & 0xFFu];
+
+  for (int step = 1; step <= 3; ++step) {
+    // Long steps, so that many flakes run out of life and start again.
+    stepParticles(system, 0.1f);
+    ASSERT_EQ(system.liveCount, particleCapacity);
+    const auto positions = readVec4s(system.positionBuffers[system.currentPair], particleCapacity);
+    EXPECT_EQ(shareHistogram(positions), seeded) << "after step " << step;
+    for (const glm::vec4& p : positions) {
+      ASSERT_TRUE(p.w > 0.0f && p.w < 100.0f) << "life " << p.w << " after step " << step;
+    }
+  }
+}
+
+TEST_F(ParticleGl, FarFlakesThinToTheirTrueCoverageAndFlakesOffScreenEmitNothing) {
+  buildParticlePrograms(system);
+  createParticleBuffersAt(system, 1);
+  target = createTarget(1920, 1080);
+  const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 4.0f / 3.0f, 0.1f, 100.0f);
+  const float tanHalf = std::tan(glm::radians(22.5f));
+  constexpr int side = 64;  // a side x side grid of seeded flakes facing the camera
+
+  // The share of enlarged flakes drawn: (true radius / drawn radius)^2, the drawn radius being
+  // one pixel of the 1080-line target at that distance.
+  const auto trueShare = [&](float distance) {
+    const float onePixel = distance * tanHalf / 540.0f;
+    return std::min(1.0f, (0.006f / onePixel) * (0.006f / onePixel));
+  };
+  struct Case {
+    const char* what;
+    float distance;
+    float spread;  // of the grid, as a share of the view's half-width and half-height
+    float leastShare, mostShare;  // of the flakes that emit a triangle
+  };
+  const Case cases[] = {
+      {"near: true size, all drawn", 4.0f, 0.9f, 1.0f, 1.0f},
+      {"middle", 15.0f, 0.9f, 0.9f * trueShare(15.0f), 1.25f * trueShare(15.0f)},
+      {"far", 40.0f, 0.9f, 0.9f * trueShare(40.0f), 1.25f * trueShare(40.0f)},
+      {"all beside the view", 4.0f, 3.0f, 0.0f, 0.0f},
+  };
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  for (const Case& c : cases) {
+    std::vector<glm::vec4> flakes;
+    const float halfHeight = c.distance * tanHalf;
+    for (int row = 0; row < side; ++row) {
+      for (int column = 0; column < side; ++column) {
+        const float u = (float(column) + 0.5f) / side * 2.0f - 1.0f;
+        const float v = (float(row) + 0.5f) / side * 2.0f - 1.0f;
+        float x = u * c.spread * halfHeight * 4.0f / 3.0f, y = v * c.spread * halfHeight;
+        // Beside the view: every flake pushed out past the nearer side edge.
+        if (c.spread > 1.0f) x = (x < 0.0f ? -1.0f : 1.0f) * (halfHeight * 4.0f / 3.0f * 1.1f) + x;
+        flakes.emplace_back(x, y, -c.distance, 100.0f);
+      }
+    }
+    writeVec4s(system.positionBuffers[0], flakes);
+    system.liveCount = int(flakes.size());
+    clearTarget(glm::vec4(0.0f), 1.0f);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    drawParticles(system, glm::mat4(1.0f), projection);
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint primitives = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+    const float drawn = float(primitives) / float(flakes.size());
+    EXPECT_GE(drawn, c.leastShare) << c.what;
+    EXPECT_LE(drawn, c.mostShare) << c.what;
+  }
+  glDeleteQueries(1, &query);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the demo need, if missing.
+# With --demo it also installs what only the demo run needs (ffmpeg, to record the tour on
+# a machine without a display).
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev                               # fuzzing and sanitizers
   libtinyobjloader-dev libmeshoptimizer-dev              # peers the benchmarks measure against
 )
+if [ "${1:-}" = "--demo" ]; then
+  packages+=(ffmpeg)                                     # records the tour from the virtual display
+fi
 
 missing=()
 for package in "${packages[@]}"; do
