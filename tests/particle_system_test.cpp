@@ -467,10 +467,16 @@ TEST_F(ParticleGl, SnowIsTheSameWhateverOrderTheFlakesTakeTheirSlotsIn) {
   // The counter hands out slots in whatever order the invocations run, which changes from run
   // to run; the same flakes given in reverse order stand for that. Where the snow falls, and
   // where a flake that reached the floor starts again, must not depend on it.
+  // One step first: a seeded flake takes its share from its seeded place, which is the same
+  // on every run; from then on the flake carries its share itself.
   buildParticlePrograms(system);
   createParticleBuffersAt(system, 1700000000);
-  const std::vector<glm::vec4> positions = readVec4s(system.positionBuffers[0], particleCapacity);
-  const std::vector<glm::vec4> velocities = readVec4s(system.velocityBuffers[0], particleCapacity);
+  stepParticles(system, 0.1f);
+  const int stepped = system.currentPair;
+  const std::vector<glm::vec4> positions =
+      readVec4s(system.positionBuffers[stepped], system.liveCount);
+  const std::vector<glm::vec4> velocities =
+      readVec4s(system.velocityBuffers[stepped], system.liveCount);
   auto snowAfterSteps = [&](bool reversed) {
     std::vector<glm::vec4> p = positions, v = velocities;
     if (reversed) {
@@ -480,8 +486,8 @@ TEST_F(ParticleGl, SnowIsTheSameWhateverOrderTheFlakesTakeTheirSlotsIn) {
     writeVec4s(system.positionBuffers[0], p);
     writeVec4s(system.velocityBuffers[0], v);
     system.currentPair = 0;
-    system.liveCount = particleCapacity;
-    for (int step = 0; step < 20; ++step) stepParticles(system, 0.1f);
+    system.liveCount = int(p.size());
+    for (int step = 0; step < 19; ++step) stepParticles(system, 0.1f);
     p = readVec4s(system.positionBuffers[system.currentPair], system.liveCount);
     v = readVec4s(system.velocityBuffers[system.currentPair], system.liveCount);
     std::vector<std::array<float, 8>> flakes;
