@@ -10,9 +10,9 @@
 //               (bench/shaders/: depth only, flat colour, a pass-through geometry stage that
 //               emits one-pixel quads, a compute stage that copies);
 //   clear+swap  a clear of the window and the same frame end;
-// and, for the per-pass wall times, demo and bare once more with the driver finished after
-// each pass. Medians are printed as a table with the ratios of the demo to both floors and
-// written to frame_bench.csv.
+// and, for the per-pass wall and CPU times, demo and bare once more with the driver finished
+// after each pass. Medians are printed as a table with the ratios of the demo to both floors
+// and written to frame_bench.csv.
 //
 // On llvmpipe a draw's vertex and geometry work runs in the calling thread and its pixels
 // later, on the rasteriser threads, overlapping whatever is issued next; its GL_TIME_ELAPSED
