@@ -10,9 +10,9 @@
 //               (bench/shaders/: depth only, flat colour, a pass-through geometry stage that
 //               emits one-pixel quads, a compute stage that copies);
 //   clear+swap  a clear of the window and the same frame end;
-// and, for the per-pass wall times, demo and bare once more with the driver finished after
-// each pass. Medians are printed as a table with the ratios of the demo to both floors and
-// written to frame_bench.csv.
+// and, for the per-pass wall and CPU times, demo and bare once more with the driver finished
+// after each pass. Medians are printed as a table with the ratios of the demo to both floors
+// and written to frame_bench.csv.
 //
 // On llvmpipe a draw's vertex and geometry work runs in the calling thread and its pixels
 // later, on the rasteriser threads, overlapping whatever is issued next; its GL_TIME_ELAPSED
@@ -80,10 +80,11 @@ constexpr int passCount = 4;
 // gets the 1/30 s and the snow moves.
 enum Kind { demoKind, bareKind, demoFinishedKind, bareFinishedKind, clearKind, kindCount };
 
-// What one frame measured: per pass its GL time or (finished kinds) its wall time, and the
-// whole frame's wall time and process CPU time.
+// What one frame measured: per pass its GL time or (finished kinds) its wall time and
+// process CPU time, and the whole frame's wall time and process CPU time.
 struct FrameSample {
   double passMs[passCount] = {};
+  double passCpuMs[passCount] = {};  // finished kinds: process CPU time during the pass
   double wholeMs = 0.0;
   double processCpuMs = 0.0;
 };
@@ -200,10 +201,12 @@ FrameSample measureStepsFrame(Demo& demo, const GLuint (&queries)[passCount],
     if (pass < 0) {
       step.run(demo);
     } else if (finishEachPass) {
+      const double passCpuStart = processCpuMilliseconds();
       const Clock::time_point passStart = Clock::now();
       step.run(demo);
       glFinish();
       sample.passMs[pass] = millisecondsSince(passStart);
+      sample.passCpuMs[pass] = processCpuMilliseconds() - passCpuStart;
     } else {
       glBeginQuery(GL_TIME_ELAPSED, queries[pass]);
       step.run(demo);
@@ -266,6 +269,8 @@ FrameSample mediansOf(const std::vector<FrameSample>& samples) {
   for (int pass = 0; pass < passCount; ++pass) {
     for (std::size_t i = 0; i < samples.size(); ++i) values[i] = samples[i].passMs[pass];
     result.passMs[pass] = median(values);
+    for (std::size_t i = 0; i < samples.size(); ++i) values[i] = samples[i].passCpuMs[pass];
+    result.passCpuMs[pass] = median(values);
   }
   for (std::size_t i = 0; i < samples.size(); ++i) values[i] = samples[i].wholeMs;
   result.wholeMs = median(values);
@@ -301,6 +306,11 @@ std::vector<Row> tableRows(const KindMedians& medians) {
     rows.push_back({std::string(passNames[pass]) + ", finished",
                     medians[demoFinishedKind].passMs[pass],
                     medians[bareFinishedKind].passMs[pass], clearMs});
+  }
+  for (int pass = 0; pass < passCount; ++pass) {
+    rows.push_back({std::string(passNames[pass]) + ", finished CPU",
+                    medians[demoFinishedKind].passCpuMs[pass],
+                    medians[bareFinishedKind].passCpuMs[pass], medians[clearKind].processCpuMs});
   }
   rows.push_back({"whole frame", medians[demoKind].wholeMs, medians[bareKind].wholeMs, clearMs});
   rows.push_back({"whole frame, process CPU", medians[demoKind].processCpuMs,

@@ -736,7 +736,9 @@ TEST_F(ParticleGl, EveryFlakeKeepsItsShareThroughTheSteps) {
   buildParticlePrograms(system);
   createParticleBuffersAt(system, 1700000000);
   std::vector<int> seeded(256, 0);
-  for (std::uint32_t i = 0; i < std::uint32_t(particleCapacity); ++i) ++seeded[shareHash(i) & 0xFFu];
+  for (std::uint32_t i = 0; i < std::uint32_t(particleCapacity); ++i) {
+    ++seeded[shareHash(i) & 0xFFu];
+  }
 
   for (int step = 1; step <= 3; ++step) {
     // Long steps, so that many flakes run out of life and start again.

@@ -19,9 +19,9 @@ if [ -n "$video" ]; then
   if command -v ffmpeg >/dev/null; then
     [ "$record" -le "$seconds" ] || record=$seconds
     rm -f "$video"
-    ffmpeg -nostdin -loglevel error -f x11grab -video_size 1920x1080 -framerate 10 \
-      -i "$DISPLAY" -t "$record" -vf scale=960:540 -c:v libx264 -preset ultrafast \
-      -pix_fmt yuv420p "$video" >"$build/demo-recording.log" 2>&1 &
+    ffmpeg -nostdin -loglevel error -f x11grab -draw_mouse 0 -video_size 1920x1080 \
+      -framerate 10 -i "$DISPLAY" -t "$record" -vf scale=960:540 -c:v libx264 \
+      -preset ultrafast -pix_fmt yuv420p "$video" >"$build/demo-recording.log" 2>&1 &
     recorder=$!
     echo "Recording the first $record seconds to $video"
   else

@@ -68,13 +68,17 @@ awk -F, -v settle="$settle" -v interval="$interval" '
     if (first < 0 || n - 1 <= first) { print "Too few samples for the figures."; exit 1 }
     last = n - 1
     low = high = rss[first]
-    for (i = first; i <= last; i++) { if (rss[i] < low) low = rss[i]; if (rss[i] > high) high = rss[i] }
+    for (i = first; i <= last; i++) {
+      if (rss[i] < low) low = rss[i]
+      if (rss[i] > high) high = rss[i]
+    }
     change = 100 * (rss[last] - rss[first]) / rss[first]
     spread = 100 * (high - low) / rss[first]
     flat = change <= 5 && change >= -5 && spread <= 5
-    printf "Resident memory: %.1f MB at %.0f s, %.1f MB at %.0f s: %+.2f%%; from %.0f s on between %.1f and %.1f MB (%.2f%%): %s\n", \
-      rss[first] / 1024, t[first], rss[last] / 1024, t[last], change, t[first], low / 1024, high / 1024, spread, \
-      flat ? "flat within 5%" : "NOT flat within 5%"
+    printf "Resident memory: %.1f MB at %.0f s, %.1f MB at %.0f s: %+.2f%%; ", \
+      rss[first] / 1024, t[first], rss[last] / 1024, t[last], change
+    printf "from %.0f s on between %.1f and %.1f MB (%.2f%%): %s\n", t[first], low / 1024, \
+      high / 1024, spread, flat ? "flat within 5%" : "NOT flat within 5%"
     rate = (lines[last] - lines[first]) / (t[last] - t[first])
     minRate = 1e9; maxRate = 0
     for (i = first + 1; i <= last; i++) {
@@ -82,14 +86,17 @@ awk -F, -v settle="$settle" -v interval="$interval" '
       if (r < minRate) minRate = r; if (r > maxRate) maxRate = r
     }
     steady = rate >= 0.95 && rate <= 1.05
-    printf "Frame-time reports: %d lines from %.0f s to %.0f s: %.3f per second (per %d-second sample: %.2f to %.2f): %s\n", \
-      lines[last] - lines[first], t[first], t[last], rate, interval, minRate, maxRate, \
+    printf "Frame-time reports: %d lines from %.0f s to %.0f s: %.3f per second ", \
+      lines[last] - lines[first], t[first], t[last], rate
+    printf "(per %d-second sample: %.2f to %.2f): %s\n", interval, minRate, maxRate, \
       steady ? "one a second" : "NOT one a second"
     exit !(flat && steady)
   }' "$samples" || figures=1
 errors=$(grep -c 'Type: Error' "$log" || true)
 echo "Debug messages of type Error: $errors"
-echo "Frame time (ms/frame, from the reports after ${settle} s): $(grep ' ms/frame$' "$log" |
-  tail -n +"$settle" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "median %.1f, min %.1f, max %.1f", v[int((NR + 1) / 2)], v[1], v[NR] }')"
+frameTimes=$(grep ' ms/frame$' "$log" | tail -n +"$settle" | sort -n |
+  awk '{ v[NR] = $1 } END {
+    if (NR) printf "median %.1f, min %.1f, max %.1f", v[int((NR + 1) / 2)], v[1], v[NR] }')
+echo "Frame time (ms/frame, from the reports after ${settle} s): $frameTimes"
 echo "The demo ended with status $status. Its output: $log"
 [ "$figures" -eq 0 ] && [ "$errors" -eq 0 ] && [ "$status" -eq 0 ]
