@@ -51,10 +51,10 @@ void installDebugOutput() {
   glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
 }
 
-// The software GL driver allocates and frees tens of megabytes in every frame (geometry
-// stage output, binned scenes). By default the C library hands freed memory at the top of
-// its heap back to the kernel, and every frame then pays a page fault for each 4 KB it
-// touches again, which measured more than a third of a frame here. Freed memory is kept.
+// The software GL driver allocates and frees large buffers in every frame. By default the C
+// library hands freed memory at the top of its heap back to the kernel, and every frame then
+// pays a page fault for each 4 KB it touches again: twelve times the page faults, and more
+// than a third of the frame time, measured here. Freed memory is kept in the process.
 void keepFreedMemory() {
 #if defined(__GLIBC__)
   mallopt(M_TRIM_THRESHOLD, 1 << 30);

@@ -15,9 +15,10 @@
 // and written to frame_bench.csv.
 //
 // On llvmpipe a draw's vertex and geometry work runs in the calling thread and its pixels
-// later, on the rasteriser threads, overlapping whatever is issued next; its GL_TIME_ELAPSED
-// queries follow the rasteriser's tiles, so they do not add up to the frame. The finished
-// per-pass wall times do: they are the cost of each pass on its own.
+// later, on the rasteriser threads, overlapping whatever is issued next. Its GL_TIME_ELAPSED
+// queries do not add up to the frame: measured here, the shaded pass's query takes in most
+// of the frame and the particle draw's almost nothing. The finished per-pass wall times do
+// add up: they are the cost of each pass on its own.
 //
 // The clock is frozen and set by this program (glfwGetTime and time are wrapped at link
 // time, see bench/CMakeLists.txt). The demo frame advances the tour by 1/30 s; the other
@@ -59,7 +60,8 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 // CPU time used so far by every thread of this process, the driver's rasteriser threads
-// included: unlike wall time, it does not grow when other programs take the cores.
+// included: unlike wall time, it leaves out the time other programs hold the cores (though
+// sharing a core with them still slows the work down).
 double processCpuMilliseconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
