@@ -762,9 +762,10 @@ TEST_F(ParticleGl, FarFlakesThinToTheirTrueCoverageAndFlakesOffScreenEmitNothing
 
   // The share of enlarged flakes drawn: (true radius / drawn radius)^2, the drawn radius being
   // one pixel of the 1080-line target at that distance.
+  constexpr float flakeRadius = 0.004f;  // world units, as the geometry stage has it
   const auto trueShare = [&](float distance) {
     const float onePixel = distance * tanHalf / 540.0f;
-    return std::min(1.0f, (0.006f / onePixel) * (0.006f / onePixel));
+    return std::min(1.0f, (flakeRadius / onePixel) * (flakeRadius / onePixel));
   };
   struct Case {
     const char* what;
