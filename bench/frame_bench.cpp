@@ -20,6 +20,14 @@
 // of the frame and the particle draw's almost nothing. The finished per-pass wall times do
 // add up: they are the cost of each pass on its own.
 //
+// Where the time goes on llvmpipe, as measured with fragment-invocation and samples-passed
+// queries around each draw: on this four-sample window the fragment stage runs for every
+// pixel a triangle covers, including those the depth test then rejects (a wall wholly hidden
+// behind the shelf cost 3.5 times its bare draw), so the shaded pass's cost is its fragment
+// stage times the covered area, and every texture lookup counts, the shadow comparisons
+// included. The particle draw's cost is the number of triangles emitted (a flake's size on
+// screen hardly matters), not the flakes' fragment stage.
+//
 // The clock is frozen and set by this program (glfwGetTime and time are wrapped at link
 // time, see bench/CMakeLists.txt). The demo frame advances the tour by 1/30 s; the other
 // kinds reuse that reading, so all see the same camera and the same snow. The demo's own
