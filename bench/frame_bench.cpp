@@ -50,6 +50,7 @@
 
 #include "camera.h"
 #include "demo.h"
+#include "shaded_pass.h"
 #include "shader_program.h"
 
 namespace {
@@ -122,18 +123,7 @@ BarePrograms buildBarePrograms() {
   ShadedPass& shaded = bare.shadedPass;
   shaded.program = buildShaderProgram(benchShader("BareFlat.vertexshader").c_str(),
                                       benchShader("BareFlat.fragmentshader").c_str());
-  const std::pair<GLint ShadedPass::*, const char*> shadedUniforms[] = {
-      {&ShadedPass::textureSamplerLocation, "myTextureSampler"},
-      {&ShadedPass::mvpLocation, "MVP"},
-      {&ShadedPass::viewLocation, "V"},
-      {&ShadedPass::modelLocation, "M"},
-      {&ShadedPass::shadowLookupLocation, "DepthBiasMVP"},
-      {&ShadedPass::shadowMapLocation, "shadowMap"},
-      {&ShadedPass::lightEyeLocation, "LightInvDirection_worldspace"},
-  };
-  for (const auto& [location, name] : shadedUniforms) {
-    shaded.*location = glGetUniformLocation(shaded.program, name);
-  }
+  findShadedPassUniforms(shaded);
 
   ParticleSystem& particles = bare.particles;
   particles.drawProgram =

@@ -36,6 +36,10 @@ glm::mat4 shadowLookupMatrix(const glm::mat4& lightMvp) { return clipToTexture *
 void createShadedPass(ShadedPass& pass) {
   pass.program = buildShaderProgram("shader/ShadowMapping.vertexshader",
                                     "shader/ShadowMapping.fragmentshader");
+  findShadedPassUniforms(pass);
+}
+
+void findShadedPassUniforms(ShadedPass& pass) {
   for (const UniformName& uniform : shadedUniforms) {
     pass.*uniform.location = glGetUniformLocation(pass.program, uniform.name);
   }

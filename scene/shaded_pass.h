@@ -32,6 +32,10 @@ glm::mat4 shadowLookupMatrix(const glm::mat4& lightMvp);
 // build is kept all the same; its locations are then -1.
 void createShadedPass(ShadedPass& pass);
 
+// Looks up the seven uniforms of `pass.program`, in the order createShadedPass does, into
+// their fields; a uniform the program lacks gets -1.
+void findShadedPassUniforms(ShadedPass& pass);
+
 // Updates the camera once, then draws every object into the default framebuffer with the
 // viewport width x height: its texture on unit 0, `depthMap` on unit 1, every uniform set
 // again per object. Ends with `program` in use, texture unit 1 active with `depthMap` bound,
