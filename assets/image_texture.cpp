@@ -1,7 +1,7 @@
 // Decoding JPEG and PNG files with stb_image into mip-mapped RGB textures.
 #include "image_texture.h"
 
-#include <stb/stb_image.h>
+#include <stb_image.h>
 
 #include <cstdio>
 

@@ -11,7 +11,11 @@
 #include <new>
 #include <vector>
 
+#if defined(_WIN32)
+#include <malloc.h>  // _aligned_malloc: Windows' C library has no aligned_alloc
+#else
 #include <sys/mman.h>
+#endif
 
 namespace largeArrays {
 
@@ -49,8 +53,25 @@ inline void append(std::vector<T>& values, const T& value) {
   values.push_back(value);
 }
 
+// Storage aligned to `alignment` and its release below, which Windows pairs as
+// _aligned_malloc and _aligned_free.
+inline void* allocateAligned(std::size_t alignment, std::size_t bytes) {
+#if defined(_WIN32)
+  return _aligned_malloc(bytes, alignment);
+#else
+  return alignment <= alignof(std::max_align_t) ? std::malloc(bytes)
+                                                 : std::aligned_alloc(alignment, bytes);
+#endif
+}
+
 struct FreeDeleter {
-  void operator()(void* data) const { std::free(data); }
+  void operator()(void* data) const {
+#if defined(_WIN32)
+    _aligned_free(data);
+#else
+    std::free(data);
+#endif
+  }
 };
 template <typename T>
 using Buffer = std::unique_ptr<T[], FreeDeleter>;
@@ -62,8 +83,8 @@ Buffer<T> allocate(std::size_t count) {
   const std::size_t bytes = count * sizeof(T) > 0 ? count * sizeof(T) : 1;
   const bool large = bytes >= hugePageSize;
   const std::size_t rounded = (bytes + hugePageSize - 1) & ~(hugePageSize - 1);
-  Buffer<T> buffer(static_cast<T*>(large ? std::aligned_alloc(hugePageSize, rounded)
-                                         : std::malloc(bytes)));
+  Buffer<T> buffer(static_cast<T*>(large ? allocateAligned(hugePageSize, rounded)
+                                         : allocateAligned(alignof(std::max_align_t), bytes)));
   if (!buffer) throw std::bad_alloc();
   if (large) adviseHugePages(buffer.get(), rounded);
   return buffer;

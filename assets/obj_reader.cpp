@@ -8,13 +8,15 @@
 #include "large_arrays.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include <limits>
 #include <string>
+#include <system_error>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -47,24 +49,64 @@ inline void skipLine(Cursor& in) {
   in.p = lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : in.p + room;
 }
 
-// strtof in the "C" locale on the characters scanf collected; false when it takes none.
-bool convertWithLibrary(const char* begin, const char* end, float& value) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  const std::size_t length = static_cast<std::size_t>(end - begin);
-  char small[64];
-  std::string large;
-  const char* text = small;
-  if (length < sizeof small) {
-    std::memcpy(small, begin, length);
-    small[length] = '\0';
-  } else {
-    large.assign(begin, end);
-    text = large.c_str();
+// Whether a number that float's range cannot hold is an overflow (true) or an underflow:
+// the sign of its order of magnitude, read from its digits (`base` 10 or 16, after any "0x")
+// and its exponent (of 10 after 'e', or of 2 after 'p'). Such numbers are at least 2^128 or
+// below 2^-149, so the order alone decides.
+bool exceedsOne(const char* p, const char* end, bool hexadecimal) {
+  const auto isNumberDigit = [&](unsigned char c) {
+    return hexadecimal ? isHexDigit(c) : isDigit(c);
+  };
+  const int digitOrder = hexadecimal ? 4 : 1;  // the exponent's units per digit
+  long order = 0;
+  bool significant = false;
+  for (; p != end && isNumberDigit(static_cast<unsigned char>(*p)); ++p) {
+    significant = significant || *p != '0';
+    if (significant) order += digitOrder;
   }
-  char* stop = nullptr;
-  const float converted = strtof_l(text, &stop, cLocale);
-  if (stop == text) return false;
-  value = converted;
+  if (p != end && *p == '.') {
+    for (++p; p != end && isNumberDigit(static_cast<unsigned char>(*p)); ++p) {
+      if (significant) continue;
+      significant = *p != '0';
+      if (!significant) order -= digitOrder;
+    }
+  }
+  long exponent = 0;
+  if (p != end && isLetter(static_cast<unsigned char>(*p), hexadecimal ? 'p' : 'e')) {
+    ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    for (; p != end && isDigit(static_cast<unsigned char>(*p)); ++p) {
+      if (exponent < 100000000) exponent = exponent * 10 + (*p - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return order + exponent > 0;
+}
+
+// strtof in the "C" locale on the characters scanf collected; false when it takes none.
+// std::from_chars reads the forms strtof reads in the "C" locale and rounds as it does, with
+// no locale object (those are not portable); left to this function are a '+' sign, the "0x"
+// of hexadecimal numbers, and numbers beyond float's range, which strtof gives as an infinity
+// or a zero.
+bool convertWithLibrary(const char* begin, const char* end, float& value) {
+  const char* p = begin;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const bool hexadecimal =
+      end - p >= 2 && p[0] == '0' && isLetter(static_cast<unsigned char>(p[1]), 'x');
+  if (hexadecimal) p += 2;
+  float magnitude = 0.0f;
+  const std::from_chars_result result = std::from_chars(
+      p, end, magnitude, hexadecimal ? std::chars_format::hex : std::chars_format::general);
+  if (result.ptr == p) {
+    if (!hexadecimal) return false;
+    magnitude = 0.0f;  // "0x" with no digit after it: strtof takes the "0"
+  } else if (result.ec == std::errc::result_out_of_range) {
+    magnitude = exceedsOne(p, result.ptr, hexadecimal) ? std::numeric_limits<float>::infinity()
+                                                        : 0.0f;
+  }
+  value = negative ? -magnitude : magnitude;
   return true;
 }
 

@@ -1,12 +1,36 @@
 // OBJ reader on fscanf: the plain formatted-scanning reader the fast one must equal.
 #include "obj_reader_reference.h"
 
+#include <clocale>
 #include <cstring>
 #include <locale.h>
+#include <string>
 
 namespace {
 
 // Formatted scanning follows the thread's locale; this reader always reads '.' decimals.
+#if defined(_WIN32)
+// Windows has no locale objects to install for a thread; instead the thread is given a locale
+// of its own for the scope, set by name, and then handed back the one it had.
+class ScopedCLocale {
+ public:
+  ScopedCLocale() : previousMode_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    previous_ = current != nullptr ? current : "C";
+    std::setlocale(LC_ALL, "C");
+  }
+  ~ScopedCLocale() {
+    std::setlocale(LC_ALL, previous_.c_str());
+    _configthreadlocale(previousMode_);
+  }
+  ScopedCLocale(const ScopedCLocale&) = delete;
+  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+ private:
+  int previousMode_;
+  std::string previous_;
+};
+#else
 class ScopedCLocale {
  public:
   ScopedCLocale()
@@ -23,6 +47,7 @@ class ScopedCLocale {
   locale_t cLocale_;
   locale_t previous_;
 };
+#endif
 
 void skipRestOfLine(std::FILE* file) {
   char rest[1000];

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame_capture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
 }
 
 int runCapture(const std::string& arguments) {
-  const std::string command = std::string(CAPTURE_TOOL) + " " + arguments + " </dev/null >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return runProgram(std::filesystem::current_path(), CAPTURE_TOOL, wordsOf(arguments));
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ TEST(CaptureTool, WritesTheSameFrameForTheSameTourTimeAtTheAskedSize) {
   for (const Expected& e : {Expected{first, 480, 270}, Expected{full, 1920, 1080}}) {
     SCOPED_TRACE(e.path.string());
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(e.path.c_str(), &width, &height, &channels, 0);
+    unsigned char* pixels = stbi_load(e.path.string().c_str(), &width, &height, &channels, 0);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(width, e.width);
     EXPECT_EQ(height, e.height);

@@ -1,10 +1,9 @@
 // DDS reader: level layout and refusals on the pure parser, uploads read back from the driver.
 #include "dds_texture.h"
+#include "test_files.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,8 +65,7 @@ Bytes ddsFile(const char* fourCc, std::uint32_t width, std::uint32_t height,
 
 std::string temporaryPath(const std::string& name) {
   static const std::string directory = [] {
-    char pattern[] = "/tmp/dds_texture_test.XXXXXX";
-    return std::string(mkdtemp(pattern));
+    return makeScratchFolder("dds_texture_test").string();
   }();
   return directory + "/" + name;
 }
@@ -95,7 +93,7 @@ ReadResult readCapturingOutput(const std::string& path) {
   result.texture = readDdsTexture(path.c_str());
   result.printed = testing::internal::GetCapturedStdout();
   result.nextInputCharacter = std::getchar();
-  EXPECT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  EXPECT_NE(std::freopen(nullDevice, "r", stdin), nullptr);
   return result;
 }
 

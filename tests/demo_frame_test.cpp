@@ -4,7 +4,6 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "camera.h"
+#include "test_files.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 // A working directory like build/: the shader files beside a plane for the room and a
 // unit box for every other model.
 fs::path makeRunDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "demo_frame_test_XXXXXX").string();
-  const fs::path run = mkdtemp(pattern.data());
+  const fs::path run = makeScratchFolder("demo_frame_test");
   fs::copy(fs::current_path() / "shader", run / "shader", fs::copy_options::recursive);
   fs::create_directory(run / "objects");
   const fs::path fixtures = TEST_DATA_DIR "/scene";
@@ -37,7 +36,7 @@ fs::path makeRunDirectory() {
 
 TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
   // The texture files are missing here: their loaders' waits for a key return at once.
-  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);
   const fs::path build = fs::current_path();
   const fs::path run = makeRunDirectory();
   fs::current_path(run);

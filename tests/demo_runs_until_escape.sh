@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The demo under the virtual display: it reports frame times and ends with status 0 on Escape.
+# demo_runs_until_escape.sh COMMAND...: the demo (COMMAND, e.g. room_demo or wine
+# room_demo.exe) under the virtual display reports frame times and ends with status 0 on Escape.
 set -u
-demo=$1
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
 out=$(mktemp)
-"$demo" </dev/null >"$out" 2>&1 &
+"$@" </dev/null >"$out" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null; rm -f "$out"' EXIT
 

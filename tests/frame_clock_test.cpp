@@ -1,5 +1,6 @@
 // Frame step and once-per-second report on given clock readings.
 #include "frame_clock.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 // Feeds the readings to a fresh clock started at `start` and returns every report line.
 std::vector<std::string> reportsFor(double start, const std::vector<double>& readings) {
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = openScratchFile();
   FrameClock clock;
   startFrameClock(clock, start);
   for (double now : readings) tickFrameClock(clock, now, out);
@@ -53,7 +54,7 @@ TEST(FrameClock, WindowCatchesUpAfterALongFrame) {
 }
 
 TEST(FrameClock, WindowAdvancesByWholeSeconds) {
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = openScratchFile();
   FrameClock clock;
   startFrameClock(clock, 10.0);
   tickFrameClock(clock, 11.25, out);
@@ -65,7 +66,7 @@ TEST(FrameClock, WindowAdvancesByWholeSeconds) {
 }
 
 TEST(FrameClock, DeltaIsTheStepSinceThePreviousReading) {
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = openScratchFile();
   FrameClock clock;
   startFrameClock(clock, 2.0);
   EXPECT_FLOAT_EQ(tickFrameClock(clock, 2.5, out), 0.5f);

@@ -1,5 +1,6 @@
 // Debug message blocks: exact text for the table cases, and a real driver message.
 #include "gl_debug_report.h"
+#include "test_files.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 namespace {
 
 std::string blockFor(GLenum source, GLenum type, GLuint id, GLenum severity, const char* message) {
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = openScratchFile();
   writeGlDebugMessage(out, source, type, id, severity, message);
   std::string text;
   std::rewind(out);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +13,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct RgbImage {
 
 bool loadPng(const fs::path& path, RgbImage& image) {
   int channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
+  unsigned char* data = stbi_load(path.string().c_str(), &image.width, &image.height, &channels, 3);
   if (data == nullptr) return false;
   image.pixels.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
   stbi_image_free(data);
@@ -41,7 +42,7 @@ bool loadPng(const fs::path& path, RgbImage& image) {
 }
 
 bool writePng(const fs::path& path, const RgbImage& image) {
-  return stbi_write_png(path.c_str(), image.width, image.height, 3, image.pixels.data(),
+  return stbi_write_png(path.string().c_str(), image.width, image.height, 3, image.pixels.data(),
                         image.width * 3) != 0;
 }
 
@@ -94,10 +95,7 @@ RgbImage flatImage(int width, int height, std::uint8_t value) {
 
 // Runs the capture tool in the build directory, beside the data files it reads.
 int runCapture(const std::string& arguments) {
-  const std::string command = "cd '" BUILD_DIR "' && '" CAPTURE_TOOL "' " + arguments +
-                              " </dev/null >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return runProgram(BUILD_DIR, CAPTURE_TOOL, wordsOf(arguments));
 }
 
 }  // namespace

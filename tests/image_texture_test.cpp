@@ -1,16 +1,16 @@
 // Image textures: decoded pixels read back from the driver, failures, and the room's ten files.
 #include "image_texture.h"
+#include "test_files.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,8 +34,7 @@ namespace {
 
 const std::string& temporaryDirectory() {
   static const std::string directory = [] {
-    char pattern[] = "/tmp/image_texture_test.XXXXXX";
-    return std::string(mkdtemp(pattern));
+    return makeScratchFolder("image_texture_test").string();
   }();
   return directory;
 }
@@ -239,20 +238,19 @@ const RoomFile roomFiles[] = {
 // Runs `body` with the working directory set to a fresh folder, as the demo runs in build/.
 template <typename Body>
 void inFreshDirectory(const std::string& name, Body body) {
-  const std::string directory = temporaryPath(name);
-  ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(directory.c_str()), 0);
+  namespace fs = std::filesystem;
+  const fs::path directory = temporaryPath(name);
+  ASSERT_TRUE(fs::create_directory(directory));
+  const fs::path previous = fs::current_path();
+  fs::current_path(directory);
   body();
-  ASSERT_EQ(chdir(previous), 0);
+  fs::current_path(previous);
 }
 
+// The folders of a relative file path.
 void makeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/'); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0755);
-  }
+  const std::filesystem::path folders = std::filesystem::path(path).parent_path();
+  if (!folders.empty()) std::filesystem::create_directories(folders);
 }
 
 TEST(ImageTextures, LoadsTheTenFilesInOrderPastAMissingOne) {

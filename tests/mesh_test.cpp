@@ -58,7 +58,7 @@ Mesh loadQuietly(const std::string& path, std::string* printed = nullptr) {
 class MeshTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);  // waits return at once
+    ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);  // waits return at once
     errors.clear();
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);

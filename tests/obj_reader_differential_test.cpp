@@ -12,6 +12,7 @@
 
 #include "obj_reader.h"
 #include "obj_reader_reference.h"
+#include "test_files.h"
 
 namespace {
 
@@ -26,14 +27,17 @@ Scan scanFast(const std::string& text) {
   return scan;
 }
 
+// The reference scans a stream of exactly the text's bytes (binary, so that Windows' text mode
+// does not drop carriage returns the fast reader sees).
 Scan scanReference(const std::string& text) {
-  std::vector<char> bytes(text.begin(), text.end());
-  std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+  std::FILE* file = openScratchFile();
   Scan scan;
   if (file == nullptr) {
-    ADD_FAILURE() << "fmemopen failed";
+    ADD_FAILURE() << "no scratch file";
     return scan;
   }
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::rewind(file);
   scan.result = scanObjFileReference(file, scan.tables);
   std::fclose(file);
   return scan;
@@ -340,7 +344,7 @@ TEST(ObjReaderDifferential, wholeFilesGiveTheSameArraysAndMessages) {
   std::remove(path.c_str());
 
   // A missing file: both print the same two lines and wait for one character (none here).
-  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);
   const std::string missing = testing::TempDir() + "no-such-model.obj";
   MeshArrays fast, reference;
   testing::internal::CaptureStdout();

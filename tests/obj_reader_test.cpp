@@ -137,7 +137,7 @@ TEST(ObjReader, rejectedFilesLeaveTheDestinationUnchanged) {
 }
 
 TEST(ObjReader, missingFileReportsWaitsForAKeyAndReturnsFalse) {
-  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);  // the wait returns at once
+  ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);  // the wait returns at once
   const std::string path = fixtures + "no_such_model.obj";
   const Read read = readFile(path);
   EXPECT_FALSE(read.result);
@@ -177,6 +177,12 @@ TEST(ObjReader, longLinesAndLongHeaders) {
 
 // A locale with a decimal comma changes what scanf reads; the reader reads '.' anyway.
 TEST(ObjReader, decimalPointWhateverTheLocale) {
+#if defined(_WIN32)
+  // Windows knows its locales by name; German writes a decimal comma.
+  if (std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
+    GTEST_SKIP() << "no German locale";
+  }
+#else
   const std::string localeDirectory = testing::TempDir() + "locales";
   // localedef also fails on mere warnings: whether the locale loads is what counts.
   const std::string command = "mkdir -p " + localeDirectory + " && localedef -i de_DE -f UTF-8 " +
@@ -187,6 +193,7 @@ TEST(ObjReader, decimalPointWhateverTheLocale) {
     unsetenv("LOCPATH");
     GTEST_SKIP() << "no de_DE.UTF-8 locale could be made (localedef from the locales package)";
   }
+#endif
   float comma = 0.0f;
   std::sscanf("0,25", "%f", &comma);
   EXPECT_EQ(comma, 0.25f);  // the locale is in force
@@ -197,7 +204,9 @@ TEST(ObjReader, decimalPointWhateverTheLocale) {
   readObjMeshReference((fixtures + "textured_quad.obj").c_str(), reference);
   testing::internal::GetCapturedStdout();
   std::setlocale(LC_ALL, "C");
+#if !defined(_WIN32)
   unsetenv("LOCPATH");
+#endif
 
   EXPECT_EQ(shown(read.arrays.texCoords).back(), "0.25 -0.75");
   EXPECT_EQ(shown(reference.texCoords).back(), "0.25 -0.75");

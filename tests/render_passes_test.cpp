@@ -6,7 +6,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,16 +59,15 @@ void GLAPIENTRY recordUniform1i(GLint location, GLint value) {
 
 }  // namespace
 
-// glDrawElements is OpenGL 1.1, exported by the GL library rather than loaded by GLEW: this
-// definition takes the place of the library's for the code linked into this test, and hands
-// every call on to the driver's own.
-extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type,
-                                          const void* indices) {
-  using DrawElements = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
-  static const auto driverDrawElements =
-      reinterpret_cast<DrawElements>(dlsym(RTLD_NEXT, "glDrawElements"));
+// glDrawElements is OpenGL 1.1, exported by the GL library rather than loaded by GLEW: the
+// test is linked with it wrapped (see tests/CMakeLists.txt), so the code linked into it calls
+// this recorder, which hands every call on to the library's own.
+extern "C" void GLAPIENTRY __real_glDrawElements(GLenum mode, GLsizei count, GLenum type,
+                                                 const void* indices);
+extern "C" void GLAPIENTRY __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type,
+                                                 const void* indices) {
   if (recording) recording->push_back({"glDrawElements", count, {}});
-  driverDrawElements(mode, count, type, indices);
+  __real_glDrawElements(mode, count, type, indices);
 }
 
 namespace {

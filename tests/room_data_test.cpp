@@ -23,6 +23,7 @@
 #include "image_texture.h"
 #include "obj_reader.h"
 #include "vertex_indexer.h"
+#include "test_files.h"
 
 namespace {
 
@@ -308,9 +309,8 @@ TEST(RoomGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
   fs::remove_all(scratch);
   const fs::path runs[] = {scratch / "first", scratch / "second"};
   for (const fs::path& run : runs) {
-    const std::string command =
-        std::string(ROOM_GENERATOR) + " " + run.string() + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(runProgram(fs::current_path(), ROOM_GENERATOR, {run.string()}), 0)
+        << ROOM_GENERATOR << " " << run.string();
   }
   std::size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(runs[0])) {

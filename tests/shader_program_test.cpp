@@ -194,7 +194,7 @@ TEST(ShaderProgram, validFilesPrintThreeLinesAndLink) {
 }
 
 TEST(ShaderProgram, missingVertexFileReportsWaitsAndReturnsZero) {
-  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);  // the wait returns at once
+  ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);  // the wait returns at once
   CallRecorder recorder;
   const Built built = buildTwoStage(missingPath, fragmentPath);
   EXPECT_EQ(built.program, 0u);

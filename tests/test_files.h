@@ -1,10 +1,28 @@
-// Writing small fixture files into the test's temporary folder.
+// Fixture files, scratch folders and child programs for the tests, in the same form on Linux
+// and on Windows.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+// The empty input every "wait for a key" reads past at once.
+#if defined(_WIN32)
+constexpr const char* nullDevice = "NUL";
+#else
+constexpr const char* nullDevice = "/dev/null";
+#endif
 
 // Writes `content` byte for byte to `name` in the temporary folder and returns its path.
 inline std::string writeTemporary(const std::string& name, const std::string& content) {
@@ -15,4 +33,71 @@ inline std::string writeTemporary(const std::string& name, const std::string& co
   std::fwrite(content.data(), 1, content.size(), file);
   std::fclose(file);
   return path;
+}
+
+// A new, empty folder in the temporary folder whose name starts with `prefix`.
+inline std::filesystem::path makeScratchFolder(const std::string& prefix) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path();
+  for (unsigned attempt = 0;; ++attempt) {
+    const fs::path folder = base / (prefix + "." + std::to_string(std::random_device{}() ^ attempt));
+    std::error_code error;
+    if (fs::create_directory(folder, error)) return folder;  // false when it exists already
+    if (error) throw fs::filesystem_error("cannot make a scratch folder", folder, error);
+  }
+}
+
+// A file opened for update that is gone once closed. Windows' tmpfile makes its file in the
+// root of the current drive, where a user may not write; the temporary folder is used there.
+inline std::FILE* openScratchFile() {
+#if defined(_WIN32)
+  const std::filesystem::path path = makeScratchFolder("scratch") / "file";
+  // "D": deleted when closed (its folder stays, empty, in the temporary folder).
+  return std::fopen(path.string().c_str(), "w+bD");
+#else
+  return std::tmpfile();
+#endif
+}
+
+// The words of `line`, split at single spaces (arguments written as one line).
+inline std::vector<std::string> wordsOf(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t space = std::min(line.find(' ', start), line.size());
+    if (space > start) words.push_back(line.substr(start, space - start));
+    start = space + 1;
+  }
+  return words;
+}
+
+// Runs `program` with `arguments` from the folder `directory`, standard input empty and its
+// output discarded; returns its exit status, or -1 when it did not end normally. The command
+// goes through the system's shell (sh or cmd), each word quoted for it.
+inline int runProgram(const std::filesystem::path& directory, const std::string& program,
+                      const std::vector<std::string>& arguments) {
+  namespace fs = std::filesystem;
+#if defined(_WIN32)
+  const auto quote = [](const std::string& word) { return "\"" + word + "\""; };
+  // cmd takes a path with backslashes only; Windows itself takes either separator.
+  std::string command = quote(fs::path(program).make_preferred().string());
+#else
+  const auto quote = [](const std::string& word) { return "'" + word + "'"; };
+  std::string command = quote(program);
+#endif
+  for (const std::string& argument : arguments) command += " " + quote(argument);
+  command += std::string(" <") + nullDevice + " >" + nullDevice + " 2>&1";
+#if defined(_WIN32)
+  // cmd /c drops the first and last quote of a line that starts with one: one pair more.
+  command = "\"" + command + "\"";
+#endif
+  const fs::path previous = fs::current_path();
+  fs::current_path(directory);
+  const int status = std::system(command.c_str());
+  fs::current_path(previous);
+#if defined(_WIN32)
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }

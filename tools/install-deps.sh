@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the demo need, if missing.
 # With --demo it also installs what only the demo run needs (ffmpeg, to record the tour on
-# a machine without a display).
+# a machine without a display); with --windows what the Windows cross build and its run under
+# Wine need (tools/test-windows.sh).
 set -euo pipefail
 
 packages=(
@@ -13,9 +14,15 @@ packages=(
   clang libclang-rt-14-dev                               # fuzzing and sanitizers
   libtinyobjloader-dev libmeshoptimizer-dev              # peers the benchmarks measure against
 )
-if [ "${1:-}" = "--demo" ]; then
-  packages+=(ffmpeg)                                     # records the tour from the virtual display
-fi
+case "${1:-}" in
+  --demo)
+    packages+=(ffmpeg)                                   # records the tour from the virtual display
+    ;;
+  --windows)
+    packages+=(g++-mingw-w64-x86-64 dpkg-dev            # cross compilers; apt-get source unpacks
+               wine64 wine)                              # runs the .exe files; `wine` is the command
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -51,6 +51,13 @@ extern "C" std::time_t __wrap_time(std::time_t* result) {
   if (result != nullptr) *result = 0;
   return 0;
 }
+#if defined(_WIN32)
+// MinGW's time() is an inline call of the C library's _time64 through its import pointer,
+// __imp__time64; the link wraps that pointer (-Wl,--wrap=__imp__time64) to point here.
+extern "C" {
+std::time_t (*__wrap___imp__time64)(std::time_t*) = __wrap_time;
+}
+#endif
 
 int main(int argc, char** argv) {
   const char* program = argv[0];

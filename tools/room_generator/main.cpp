@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(path.parent_path(), error);
     const ObjFileStats stats = writeObjFile(path.string(), file.build());
     if (!stats.written) {
-      std::fprintf(stderr, "could not write %s\n", path.c_str());
+      std::fprintf(stderr, "could not write %s\n", path.string().c_str());
       ok = false;
       continue;
     }
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path path = root / file.path;
     std::filesystem::create_directories(path.parent_path(), error);
     if (!writeImage(path.string(), file.paint(), file.format)) {
-      std::fprintf(stderr, "could not write %s\n", path.c_str());
+      std::fprintf(stderr, "could not write %s\n", path.string().c_str());
       ok = false;
       continue;
     }

@@ -335,7 +335,8 @@ ObjFileStats writeObjFile(const std::string& path, const ModelMesh& mesh) {
   std::map<std::tuple<int, int, int>, int> distinct;
   for (const auto& corner : corners) distinct.emplace(corner, 0);
 
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  // Binary: the lines end in '\n' alone on every system (Windows' text mode would add '\r').
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return stats;
   std::fprintf(file, "# Made by room_generator: positions, texture coordinates, normals, "
                      "triangles.\n");

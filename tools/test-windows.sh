@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# The Windows check: cross-builds the demo, the room generator, the capture tool and the tests
+# with MinGW-w64 into build-windows/ and runs them under Wine on a virtual display. It installs
+# what is missing, builds the libraries for Windows from Debian's source packages (all under
+# build-windows/, never in the source tree), then checks that
+#   - the Windows room generator writes the room's files byte for byte as the Linux build does,
+#   - every test that runs under Wine passes through ctest (the golden frames among them),
+#   - room_demo.exe, started from its build folder, reports frame times and ends with status 0
+#     after Escape (its frame times are printed beside the Linux build's, same display),
+# and ends non-zero when anything fails. room_demo.exe is left in build-windows/ with shader/,
+# objects/ and texture/ beside it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+out=$root/build-windows
+sources=$out/sources      # Debian's source and binary packages, unpacked
+mingw=$out/mingw-root     # the Windows builds of the libraries: include/, lib/, share/
+toolchain=$root/tools/windows/mingw-w64.cmake
+jobs=$(nproc)
+started=$SECONDS
+
+step() { echo "== $* ($((SECONDS - started)) s)"; }
+
+step "Packages"
+bash tools/install-deps.sh
+bash tools/install-deps.sh --windows
+
+step "Linux build (the room's files to compare with)"
+bash tools/build.sh >/dev/null
+
+# ---- Sources from Debian's archive, with apt's state kept in build-windows/apt ----
+# The archive is the one the system's own apt sources name; a private sources list adds the
+# deb-src entries, so the system's apt configuration is read, never changed.
+apt_dir=$out/apt
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
+             -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+             -o "Dir::State::Lists=$apt_dir/lists"
+             -o "Dir::Cache=$apt_dir/cache"
+             -o "APT::Sandbox::User=root")  # apt's own user may not read the build tree
+fetch_sources() {
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  : >"$apt_dir/sources.list"
+  sed 's/^Types:.*/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources \
+    >"$apt_dir/sources.list.d/debian.sources"
+  apt-get "${apt_options[@]}" update -qq
+  rm -rf "$sources" && mkdir -p "$sources"
+  (cd "$sources" &&
+    apt-get "${apt_options[@]}" source -qq glfw3 glew libsquish >/dev/null &&
+    apt-get "${apt_options[@]}" download -qq libglm-dev libstb-dev)
+  touch "$sources/.complete"
+}
+if [ ! -e "$sources/.complete" ]; then
+  step "Debian sources: glfw3, glew, libsquish; glm and stb headers"
+  fetch_sources
+fi
+glfw_source=$sources/glfw3-3.3.8
+glew_source=$sources/glew-2.2.0
+squish_source=$(find "$sources" -maxdepth 1 -type d -name 'libsquish-*' | head -n 1)
+for dir in "$glfw_source" "$glew_source" "$squish_source"; do
+  [ -d "$dir" ] || { echo "missing source directory ${dir:-libsquish-*} in $sources" >&2; exit 1; }
+done
+
+# ---- The libraries, built for Windows into build-windows/mingw-root ----
+# Each is built once; a stamp file marks it done.
+cmake_library() {  # NAME SOURCE_DIR CMAKE_OPTIONS...
+  local name=$1 source=$2
+  shift 2
+  cmake -S "$source" -B "$out/libraries/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$mingw" -DBUILD_SHARED_LIBS=OFF "$@" \
+    -Wno-dev -Wno-deprecated >/dev/null
+  cmake --build "$out/libraries/$name" -j "$jobs" >/dev/null
+  cmake --install "$out/libraries/$name" >/dev/null
+}
+built() { [ -e "$mingw/.built-$1" ]; }
+mark_built() { touch "$mingw/.built-$1"; }
+mkdir -p "$mingw/include" "$mingw/lib" "$mingw/share/cmake"
+
+if ! built glfw; then
+  step "GLFW 3.3.8 (static)"
+  cmake_library glfw "$glfw_source" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF \
+    -DGLFW_BUILD_DOCS=OFF
+  mark_built glfw
+fi
+if ! built glew; then
+  step "GLEW 2.2.0 (static)"
+  # glew.c alone is the library. CMake's FindGLEW looks for a static Windows GLEW as glew32s.lib.
+  mkdir -p "$out/libraries/glew"
+  x86_64-w64-mingw32-gcc-posix -O2 -DGLEW_STATIC -DGLEW_NO_GLU -I"$glew_source/include" \
+    -c "$glew_source/src/glew.c" -o "$out/libraries/glew/glew.o"
+  rm -f "$mingw/lib/glew32s.lib"
+  x86_64-w64-mingw32-ar rcs "$mingw/lib/glew32s.lib" "$out/libraries/glew/glew.o"
+  cp -r "$glew_source/include/GL" "$mingw/include/"
+  mark_built glew
+fi
+if ! built squish; then
+  step "libsquish (static)"
+  cmake_library squish "$squish_source" -DBUILD_SQUISH_WITH_OPENMP=OFF
+  mark_built squish
+fi
+if ! built gtest; then
+  step "GoogleTest from /usr/src/googletest"
+  cmake_library gtest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+  mark_built gtest
+fi
+if ! built headers; then
+  step "glm and stb headers from Debian's packages"
+  rm -rf "$out/libraries/headers" && mkdir -p "$out/libraries/headers"
+  for deb in "$sources"/libglm-dev_*.deb "$sources"/libstb-dev_*.deb; do
+    dpkg-deb -x "$deb" "$out/libraries/headers"
+  done
+  cp -r "$out/libraries/headers/usr/include/glm" "$out/libraries/headers/usr/include/stb" \
+    "$mingw/include/"
+  cp -r "$out/libraries/headers/usr/share/cmake/glm" "$mingw/share/cmake/"
+  mark_built headers
+fi
+
+# ---- Wine on a virtual display, with its prefix in build-windows/wine ----
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -f "$display_file"
+}
+trap cleanup EXIT
+for _ in $(seq 1 50); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$display_file")
+
+step "Wine prefix"
+mkdir -p "$WINEPREFIX"
+wineserver -p20  # kept up between the many short runs, ends 20 s after the last
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  wine wineboot --init >/dev/null 2>&1 || true
+fi
+# Without a window manager every window close would wait for one, about 2 s.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+
+# ---- The project, built for Windows (the room generator runs under Wine in the build) ----
+step "Windows build"
+build_started=$SECONDS
+cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO_MINGW_ROOT="$mingw" \
+  -DGLEW_USE_STATIC_LIBS=ON -DDEMO_WERROR=ON -DDEMO_BENCHMARKS=OFF >/dev/null
+cmake --build "$out" -j "$jobs"
+echo "Windows build: $((SECONDS - build_started)) s"
+
+failures=()
+
+step "Room files: Windows generator against Linux generator"
+if diff -r build/objects "$out/objects" && diff -r build/texture "$out/texture"; then
+  echo "objects/ and texture/: the same bytes ($(find "$out/objects" "$out/texture" -type f | wc -l) files)"
+else
+  failures+=("room files differ")
+fi
+
+step "Tests under Wine"
+if ! ctest --test-dir "$out" --output-on-failure --timeout 900 </dev/null; then
+  failures+=("ctest")
+fi
+
+# ---- The demo from its build folder: frame times, then Escape ----
+# run_demo NAME DIR COMMAND...: runs the demo in DIR until it has reported frame times for
+# about 20 s, sends Escape, and checks for status 0; prints the reports.
+run_demo() {
+  local name=$1 dir=$2
+  shift 2
+  local log=$out/demo-$name.log
+  (cd "$dir" && exec "$@" </dev/null >"$log" 2>&1) &
+  local pid=$!
+  for _ in $(seq 1 240); do
+    [ "$(grep -c ' ms/frame$' "$log")" -ge 20 ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  xdotool key Escape
+  for _ in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "$name: the demo did not end after Escape"
+    kill "$pid" 2>/dev/null || true
+    return 1
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  local reports
+  reports=$(grep -c ' ms/frame$' "$log" || true)
+  if [ "$status" -ne 0 ] || [ "$reports" -lt 2 ]; then
+    echo "$name: status $status, $reports frame-time reports:"
+    cat "$log"
+    return 1
+  fi
+  # The first report includes start-up's last frames; the median of the rest.
+  local median
+  median=$(grep ' ms/frame$' "$log" | tail -n +2 | awk '{print $1}' | sort -g |
+           awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
+  echo "$name: status 0 after Escape; $reports reports, median $median ms/frame"
+}
+step "room_demo.exe under Wine, then the Linux build on the same display"
+run_demo windows "$out" wine ./room_demo.exe || failures+=("room_demo.exe")
+run_demo linux build ./room_demo || failures+=("room_demo (Linux)")
+
+step "Done"
+for dir in shader objects texture; do
+  [ -d "$out/$dir" ] || failures+=("no $dir/ beside room_demo.exe")
+done
+if [ ${#failures[@]} -ne 0 ]; then
+  printf 'Windows check FAILED: %s\n' "${failures[@]}" >&2
+  exit 1
+fi
+echo "Windows check passed: $out/room_demo.exe ($((SECONDS - started)) s in all)"
