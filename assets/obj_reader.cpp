@@ -268,7 +268,9 @@ inline bool scanInt(Cursor& in, int& value) {
   for (; p != exactEnd && isDigit(static_cast<unsigned char>(*p)); ++p) {
     magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
   }
-  constexpr std::uint64_t longLimit = std::uint64_t{1} << 63;
+  // long is 64 bits wide on 64-bit Linux, 32 on Windows: strtol saturates at its own range.
+  constexpr std::uint64_t longLimit =
+      static_cast<std::uint64_t>(std::numeric_limits<long>::max()) + 1;
   for (; p != in.end && isDigit(static_cast<unsigned char>(*p)); ++p) {
     magnitude = magnitude > longLimit / 10 ? longLimit + 1
                                             : magnitude * 10 + static_cast<unsigned>(*p - '0');

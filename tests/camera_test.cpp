@@ -5,11 +5,23 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX  // windows.h's min and max macros would hide std::min and std::max
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -126,11 +138,43 @@ TEST(CameraTour, SegmentsMoveAlongTheirDirections) {
 
 // ---- Whole updates on a focused window, as the demo runs them. ----
 
-// Runs xdotool against the virtual display (real key events through the X server).
-void xdotool(const std::string& arguments) {
+// Presses ("keydown NAMES") or releases ("keyup NAMES") keys named as xdotool names them, with
+// real key events: through the X server with xdotool, on Windows through the system's input
+// queue, as a keyboard sends them.
+#if defined(_WIN32)
+void sendKeys(const std::string& arguments) {
+  struct NamedKey {
+    const char* name;
+    WORD virtualKey;
+  };
+  constexpr NamedKey namedKeys[] = {
+      {"Up", VK_UP}, {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}};
+  std::istringstream words(arguments);
+  std::string action;
+  words >> action;
+  ASSERT_TRUE(action == "keydown" || action == "keyup") << arguments;
+  std::vector<INPUT> inputs;
+  for (std::string name; words >> name;) {
+    const auto named = [&](const NamedKey& key) { return name == key.name; };
+    const NamedKey* key = std::find_if(std::begin(namedKeys), std::end(namedKeys), named);
+    ASSERT_NE(key, std::end(namedKeys)) << "no virtual key for " << name;
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key->virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key->virtualKey, MAPVK_VK_TO_VSC));
+    // The arrows are extended keys, which GLFW tells apart from the keypad's by that flag.
+    input.ki.dwFlags = KEYEVENTF_EXTENDEDKEY | (action == "keyup" ? KEYEVENTF_KEYUP : 0);
+    inputs.push_back(input);
+  }
+  ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
+            inputs.size());
+}
+#else
+void sendKeys(const std::string& arguments) {
   const std::string command = "xdotool " + arguments;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
+#endif
 
 // Polls events until every key of the list reads `state` (at most about two seconds).
 bool waitForKeys(std::initializer_list<int> keys, int state) {
@@ -274,7 +318,7 @@ TEST_F(CameraUpdate, FreeLookBeginsAtThirtySeconds) {
 
 TEST_F(CameraUpdate, ArrowKeysMoveAlongForwardAndRight) {
   struct Case {
-    const char* keys;          // for xdotool
+    const char* keys;          // for sendKeys
     std::initializer_list<int> glfwKeys;
     float forwardSteps;        // expected motion in units of forward * dt * 3
     float rightSteps;
@@ -292,13 +336,13 @@ TEST_F(CameraUpdate, ArrowKeysMoveAlongForwardAndRight) {
   double clock = start + 30.0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    xdotool(std::string("keydown ") + c.keys);
+    sendKeys(std::string("keydown ") + c.keys);
     ASSERT_TRUE(waitForKeys(c.glfwKeys, GLFW_PRESS));
     const CameraState before = readCameraState();
     clock += 0.5;
     updateAt(clock);
     const CameraState after = readCameraState();
-    xdotool(std::string("keyup ") + c.keys);
+    sendKeys(std::string("keyup ") + c.keys);
     ASSERT_TRUE(waitForKeys(c.glfwKeys, GLFW_RELEASE));  // also clears the sticky presses
 
     const float dt = float(after.previousUpdateTime - before.previousUpdateTime);
@@ -317,10 +361,10 @@ TEST_F(CameraUpdate, KeysDuringTheTourWaitForFreeLook) {
   const glm::vec3 expected = readCameraState().cameraPosition;
 
   // Held during the last segment of the tour, which does not move: the position stays.
-  xdotool("keydown Up");
+  sendKeys("keydown Up");
   ASSERT_TRUE(waitForKeys({GLFW_KEY_UP}, GLFW_PRESS));
   updateAt(start + 26.0);
-  xdotool("keyup Up");
+  sendKeys("keyup Up");
   // A press and release while the tour runs is kept by sticky keys; give the events time
   // to arrive without reading the key.
   for (int i = 0; i < 20; ++i) {

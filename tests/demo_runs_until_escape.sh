@@ -3,6 +3,8 @@
 # room_demo.exe) under the virtual display reports frame times and ends with status 0 on Escape.
 set -u
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+# A report line; a Windows program's standard output ends its lines in CRLF.
+report=$' ms/frame\r?$'
 out=$(mktemp)
 "$@" </dev/null >"$out" 2>&1 &
 pid=$!
@@ -10,11 +12,11 @@ trap 'kill $pid 2>/dev/null; rm -f "$out"' EXIT
 
 # Wait for two frame-time reports (the first second of frames plus one).
 for _ in $(seq 1 120); do
-  [ "$(grep -c ' ms/frame$' "$out")" -ge 2 ] && break
+  [ "$(grep -cE "$report" "$out")" -ge 2 ] && break
   kill -0 $pid 2>/dev/null || break
   sleep 0.5
 done
-reports=$(grep -c ' ms/frame$' "$out")
+reports=$(grep -cE "$report" "$out")
 if [ "$reports" -lt 2 ]; then
   echo "expected frame-time reports, got:"; cat "$out"; exit 1
 fi
@@ -32,5 +34,5 @@ status=$?
 if [ "$status" -ne 0 ]; then
   echo "expected exit status 0 after Escape, got $status"; cat "$out"; exit 1
 fi
-grep -m 3 ' ms/frame$' "$out"
+grep -m 3 -E "$report" "$out"
 echo "ended with status 0 after Escape ($reports reports)"

@@ -27,17 +27,25 @@ Scan scanFast(const std::string& text) {
   return scan;
 }
 
-// The reference scans a stream of exactly the text's bytes (binary, so that Windows' text mode
-// does not drop carriage returns the fast reader sees).
+// The reference scans a stream of exactly the text's bytes: the bytes in memory where the C
+// library can open them as a stream, otherwise a binary scratch file (so that Windows' text
+// mode does not drop the carriage returns the fast reader sees).
 Scan scanReference(const std::string& text) {
+#if defined(_WIN32)
   std::FILE* file = openScratchFile();
+  if (file != nullptr) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+  }
+#else
+  std::vector<char> bytes(text.begin(), text.end());
+  std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+#endif
   Scan scan;
   if (file == nullptr) {
-    ADD_FAILURE() << "no scratch file";
+    ADD_FAILURE() << "no stream over the text";
     return scan;
   }
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::rewind(file);
   scan.result = scanObjFileReference(file, scan.tables);
   std::fclose(file);
   return scan;
@@ -148,7 +156,19 @@ const std::vector<std::string>& trickyNumbers() {
 
 // Places one token at every number position of the four line kinds, with LF and CRLF
 // line ends, followed by lines that show where the scan went on.
+// The fast reader takes the characters glibc's scanf takes. Other C libraries' scanf (MinGW's
+// on Windows) agree on numbers but take other characters from malformed ones such as ".e5"
+// and "0x.p1", so the tests built on such tokens compare against glibc only.
+#if defined(__GLIBC__)
+#define SKIP_UNLESS_GLIBC_SCANF()
+#else
+#define SKIP_UNLESS_GLIBC_SCANF() \
+  GTEST_SKIP() << "the reference is this C library's scanf, which reads malformed numbers " \
+                  "otherwise than glibc's"
+#endif
+
 TEST(ObjReaderDifferential, trickyTokensInEveryNumberPosition) {
+  SKIP_UNLESS_GLIBC_SCANF();
   const char* templates[] = {
       "v @ 2 3\n",     "v 1 @ 3\n",           "v 1 2 @\n",          "v @\nvt 5 6\n",
       "vt @ 2\n",      "vt 1 @\n",            "vt @ 2 3\n",         "vn @ 2 3\n",
@@ -282,6 +302,7 @@ TEST(ObjReaderDifferential, printedFloatsAndHalfwayCases) {
 
 // A valid model cut, spliced and sprinkled with tricky bytes and tokens, with a fixed seed.
 TEST(ObjReaderDifferential, randomMutationsOfAValidModel) {
+  SKIP_UNLESS_GLIBC_SCANF();
   const std::string model =
       "# cube corner\r\nmtllib cube.mtl\no Cube\nv 1.000000 -1.000000 -1.000000\n"
       "v 1.000000 -1.000000 1.000000\nv -1.000000 -1.000000 1.000000\nv -1 1 -1 1.0\n"

@@ -295,15 +295,22 @@ TEST(ShaderProgram, geometryProgramCompilesThreeStagesAndDetachesThem) {
 }
 
 // Each line read is followed by one line feed: a final line feed gives one more, empty
-// line; an empty file gives a single line feed; carriage returns stay.
+// line; an empty file gives a single line feed. The file is read in text mode: carriage
+// returns stay where lines end in a line feed alone (POSIX), and a CRLF line end reads as a
+// line feed where that is the system's line end (Windows).
 TEST(ShaderProgram, sourceLinesGetOneLineFeedEach) {
   struct Case {
     const char* content;
     const char* source;
   };
+#if defined(_WIN32)
+  constexpr const char* crlfSource = "a\nb\n\n";
+#else
+  constexpr const char* crlfSource = "a\r\nb\r\n\n";
+#endif
   const Case cases[] = {
       {"a\nb", "a\nb\n"}, {"a\nb\n", "a\nb\n\n"}, {"", "\n"}, {"\n", "\n\n"},
-      {"a\r\nb\r\n", "a\r\nb\r\n\n"},
+      {"a\r\nb\r\n", crlfSource},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.content)));

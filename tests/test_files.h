@@ -51,8 +51,10 @@ inline std::filesystem::path makeScratchFolder(const std::string& prefix) {
 // root of the current drive, where a user may not write; the temporary folder is used there.
 inline std::FILE* openScratchFile() {
 #if defined(_WIN32)
-  const std::filesystem::path path = makeScratchFolder("scratch") / "file";
-  // "D": deleted when closed (its folder stays, empty, in the temporary folder).
+  static const std::filesystem::path folder = makeScratchFolder("scratch");
+  static unsigned count = 0;
+  const std::filesystem::path path = folder / std::to_string(count++);
+  // "D": deleted when closed (the folder stays, empty, in the temporary folder).
   return std::fopen(path.string().c_str(), "w+bD");
 #else
   return std::tmpfile();

@@ -165,6 +165,7 @@ fi
 # ---- The demo from its build folder: frame times, then Escape ----
 # run_demo NAME DIR COMMAND...: runs the demo in DIR until it has reported frame times for
 # about 20 s, sends Escape, and checks for status 0; prints the reports.
+report=$' ms/frame\r?$'  # a Windows program's standard output ends its lines in CRLF
 run_demo() {
   local name=$1 dir=$2
   shift 2
@@ -172,7 +173,7 @@ run_demo() {
   (cd "$dir" && exec "$@" </dev/null >"$log" 2>&1) &
   local pid=$!
   for _ in $(seq 1 240); do
-    [ "$(grep -c ' ms/frame$' "$log")" -ge 20 ] && break
+    [ "$(grep -cE "$report" "$log")" -ge 20 ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.5
   done
@@ -189,7 +190,7 @@ run_demo() {
   local status=0
   wait "$pid" || status=$?
   local reports
-  reports=$(grep -c ' ms/frame$' "$log" || true)
+  reports=$(grep -cE "$report" "$log" || true)
   if [ "$status" -ne 0 ] || [ "$reports" -lt 2 ]; then
     echo "$name: status $status, $reports frame-time reports:"
     cat "$log"
@@ -197,7 +198,7 @@ run_demo() {
   fi
   # The first report includes start-up's last frames; the median of the rest.
   local median
-  median=$(grep ' ms/frame$' "$log" | tail -n +2 | awk '{print $1}' | sort -g |
+  median=$(grep -E "$report" "$log" | tail -n +2 | awk '{print $1}' | sort -g |
            awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
   echo "$name: status 0 after Escape; $reports reports, median $median ms/frame"
 }
