@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,28 @@ constexpr int goldenWidth = 320;
 constexpr int goldenHeight = 180;
 constexpr int channelTolerance = 5;  // out of 255
 constexpr long allowedPixelsPerThousand = 1;  // 0.1% of the pixels may differ by more
+
+// The snow is seeded with the C library's rand(), whose numbers differ from one C library to
+// another (Windows' RAND_MAX is 32767, glibc's 2^31 - 1): on Windows the frames that show snow
+// are compared with references of their own, in golden/windows/ (remade by
+// tools/windows/make-golden.sh, which captures the same frames).
+#if defined(_WIN32)
+constexpr int framesWithSnow[] = {15};
+#endif
+
+// The reference image of the tour frame at `seconds`.
+fs::path referencePath(int seconds, const std::string& name) {
+  fs::path folder = fs::path(TEST_DATA_DIR) / "golden";
+#if defined(_WIN32)
+  if (std::find(std::begin(framesWithSnow), std::end(framesWithSnow), seconds) !=
+      std::end(framesWithSnow)) {
+    folder /= "windows";
+  }
+#else
+  static_cast<void>(seconds);
+#endif
+  return folder / (name + ".png");
+}
 
 struct RgbImage {
   int width = 0;
@@ -165,7 +188,7 @@ TEST_P(GoldenImages, TourFrameMatchesItsReference) {
   const int seconds = GetParam();
   char name[32];
   std::snprintf(name, sizeof name, "tour-%02ds", seconds);
-  const fs::path reference = fs::path(TEST_DATA_DIR) / "golden" / (std::string(name) + ".png");
+  const fs::path reference = referencePath(seconds, name);
   const fs::path results = fs::path(BUILD_DIR) / "golden_images";
   const fs::path actualPath = results / (std::string(name) + "-actual.png");
   const fs::path differencePath = results / (std::string(name) + "-difference.png");

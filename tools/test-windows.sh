@@ -115,30 +115,9 @@ if ! built headers; then
 fi
 
 # ---- Wine on a virtual display, with its prefix in build-windows/wine ----
-export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-cleanup() {
-  kill "$xvfb_pid" 2>/dev/null || true
-  rm -f "$display_file"
-}
-trap cleanup EXIT
-for _ in $(seq 1 50); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$display_file")
-
-step "Wine prefix"
-mkdir -p "$WINEPREFIX"
-wineserver -p20  # kept up between the many short runs, ends 20 s after the last
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
-  wine wineboot --init >/dev/null 2>&1 || true
-fi
-# Without a window manager every window close would wait for one, about 2 s.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+step "Wine on a virtual display"
+source tools/windows/wine-session.sh
+wine_session "$out"
 
 # ---- The project, built for Windows (the room generator runs under Wine in the build) ----
 step "Windows build"
