@@ -203,6 +203,11 @@ TEST(ObjReader, decimalPointWhateverTheLocale) {
   testing::internal::CaptureStdout();
   readObjMeshReference((fixtures + "textured_quad.obj").c_str(), reference);
   testing::internal::GetCapturedStdout();
+  // Numbers the scanner hands on to the library's conversion: more than 19 digits, a
+  // hexadecimal one, one below float's range.
+  const Read converted = readFile(writeTemporary(
+      "library_numbers.obj",
+      "v 0.2500000000000000000000001 0x1.8p-1 -1e-50\nvt 0 0\nvn 0 0 1\nf 1/1/1 1/1/1 1/1/1\n"));
   std::setlocale(LC_ALL, "C");
 #if !defined(_WIN32)
   unsetenv("LOCPATH");
@@ -210,6 +215,8 @@ TEST(ObjReader, decimalPointWhateverTheLocale) {
 
   EXPECT_EQ(shown(read.arrays.texCoords).back(), "0.25 -0.75");
   EXPECT_EQ(shown(reference.texCoords).back(), "0.25 -0.75");
+  EXPECT_TRUE(converted.result);
+  EXPECT_EQ(shown(converted.arrays.positions), std::vector<std::string>(3, "0.25 0.75 -0"));
 }
 
 }  // namespace
