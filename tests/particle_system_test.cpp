@@ -22,8 +22,11 @@ const glm::vec3 globeCentre(4.0f, 15.15f, 0.0f);
 constexpr float globeRadius = 1.25f;
 constexpr float globeFloor = 14.15f;
 
+// The particle buffers and the counter are written by the compute shader: reads and writes
+// through buffer commands are ordered after those writes by GL_BUFFER_UPDATE_BARRIER_BIT.
 std::vector<glm::vec4> readVec4s(GLuint buffer, int count) {
   std::vector<glm::vec4> values(static_cast<std::size_t>(count));
+  glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
   glBindBuffer(GL_COPY_READ_BUFFER, buffer);
   glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count) * sizeof(glm::vec4),
                      values.data());
@@ -33,6 +36,7 @@ std::vector<glm::vec4> readVec4s(GLuint buffer, int count) {
 
 std::uint32_t readCounter(GLuint buffer) {
   std::uint32_t value = 0xdeadbeef;
+  glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
   glBindBuffer(GL_COPY_READ_BUFFER, buffer);
   glGetBufferSubData(GL_COPY_READ_BUFFER, 0, sizeof value, &value);
   glBindBuffer(GL_COPY_READ_BUFFER, 0);
@@ -46,6 +50,7 @@ GLint bufferSize(GLuint buffer) {
 }
 
 void writeVec4s(GLuint buffer, const std::vector<glm::vec4>& values) {
+  glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
   glNamedBufferSubData(buffer, 0, GLsizeiptr(values.size() * sizeof(glm::vec4)), values.data());
 }
 
