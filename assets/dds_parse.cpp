@@ -13,6 +13,7 @@ constexpr unsigned char ddsMagic[4] = {'D', 'D', 'S', ' '};
 constexpr std::size_t flagsOffset = 8;
 constexpr std::size_t heightOffset = 12;
 constexpr std::size_t widthOffset = 16;
+constexpr std::size_t linearSizeOffset = 20;
 constexpr std::size_t depthOffset = 24;
 constexpr std::size_t mipMapCountOffset = 28;
 constexpr std::size_t fourCcOffset = 84;
@@ -69,6 +70,7 @@ DdsImage parseDdsHeader(const unsigned char* bytes, std::size_t byteCount) {
 
   image.height = readWord(bytes + heightOffset);
   image.width = readWord(bytes + widthOffset);
+  image.linearSize = readWord(bytes + linearSizeOffset);
   image.mipMapCount = readWord(bytes + mipMapCountOffset);
   image.fourCc = readWord(bytes + fourCcOffset);
 

@@ -41,6 +41,7 @@ struct DdsImage {
   DdsProblem problem = DdsProblem::none;
   std::uint32_t width = 0;          // top level, from the header
   std::uint32_t height = 0;
+  std::uint32_t linearSize = 0;     // the pitch / linear-size field, as written; sizes nothing
   std::uint32_t mipMapCount = 0;    // levels the header announces
   std::uint32_t levelCount = 0;     // levels to upload: the count, or 1 when the count is 0
   std::uint32_t fourCc = 0;         // pixel format, the four bytes as a little-endian word
