@@ -1,7 +1,6 @@
 // Reading a DDS file and uploading its compressed levels, as they are, into a GL texture.
 #include "dds_texture.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
