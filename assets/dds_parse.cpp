@@ -10,11 +10,25 @@ namespace {
 constexpr unsigned char ddsMagic[4] = {'D', 'D', 'S', ' '};
 
 // File offsets of the header fields the reader uses.
+constexpr std::size_t flagsOffset = 8;
 constexpr std::size_t heightOffset = 12;
 constexpr std::size_t widthOffset = 16;
 constexpr std::size_t linearSizeOffset = 20;
+constexpr std::size_t depthOffset = 24;
 constexpr std::size_t mipMapCountOffset = 28;
 constexpr std::size_t fourCcOffset = 84;
+constexpr std::size_t caps2Offset = 112;
+// In the DX10 header, right after the 128 bytes.
+constexpr std::size_t dxgiFormatOffset = ddsHeaderBytes;
+constexpr std::size_t resourceDimensionOffset = ddsHeaderBytes + 4;
+
+// What marks a volume texture: the volume capability, a depth announced and above 1, or a
+// DX10 header's three-dimensional resource.
+constexpr std::uint32_t depthFlag = 0x800000;
+constexpr std::uint32_t volumeCaps2 = 0x200000;
+constexpr std::uint32_t texture3dDimension = 4;
+
+constexpr unsigned char dx10FourCc[4] = {'D', 'X', '1', '0'};
 
 struct DdsFormat {
   unsigned char fourCc[4];
@@ -60,6 +74,22 @@ DdsImage parseDdsHeader(const unsigned char* bytes, std::size_t byteCount) {
   image.mipMapCount = readWord(bytes + mipMapCountOffset);
   image.fourCc = readWord(bytes + fourCcOffset);
 
+  const bool dx10 = std::memcmp(bytes + fourCcOffset, dx10FourCc, 4) == 0;
+  if (dx10 && byteCount < ddsHeaderBytes + ddsDx10HeaderBytes) {
+    image.problem = DdsProblem::shortDx10Header;
+    return image;
+  }
+  if (dx10) image.dxgiFormat = readWord(bytes + dxgiFormatOffset);
+
+  const bool volume = (readWord(bytes + caps2Offset) & volumeCaps2) != 0 ||
+                      ((readWord(bytes + flagsOffset) & depthFlag) != 0 &&
+                       readWord(bytes + depthOffset) > 1) ||
+                      (dx10 && readWord(bytes + resourceDimensionOffset) == texture3dDimension);
+  if (volume) {
+    image.problem = DdsProblem::volume;
+    return image;
+  }
+
   const DdsFormat* format = nullptr;
   for (const DdsFormat& candidate : ddsFormats) {
     if (std::memcmp(bytes + fourCcOffset, candidate.fourCc, 4) == 0) format = &candidate;
@@ -71,35 +101,34 @@ DdsImage parseDdsHeader(const unsigned char* bytes, std::size_t byteCount) {
   image.format = format->format;
   image.blockBytes = format->blockBytes;
 
-  if (image.width > largestGlSize || image.height > largestGlSize ||
-      image.linearSize > largestGlSize) {
+  if (image.width > largestGlSize || image.height > largestGlSize) {
     image.problem = DdsProblem::tooLarge;
     return image;
   }
-  // A chain of levels that halve takes less than twice the top level.
-  image.bufferSize = std::uint64_t(image.linearSize) * (image.mipMapCount > 1 ? 2 : 1);
+  // Writers leave the count at 0 when the header does not flag it: the file then holds the
+  // top level alone.
+  image.levelCount = std::max<std::uint32_t>(image.mipMapCount, 1);
   return image;
 }
 
 void planDdsLevels(DdsImage& image, std::uint64_t dataSize) {
-  image.dataSize = std::min(dataSize, image.bufferSize);
+  image.dataSize = dataSize;
   image.levels.clear();
+  image.bufferSize = 0;
   // Widths and heights are below 2^31, so a level's blocks stay below 2^62 bytes; the offset
   // never passes the data size, so neither sum below can wrap. Every level after the first
   // takes at least one block, so the walk ends within dataSize / 8 + 2 rounds, whatever
-  // mip-map count the header claims.
+  // level count the header claims.
   std::uint64_t width = image.width;
   std::uint64_t height = image.height;
   std::uint64_t offset = 0;
-  for (std::uint32_t level = 0; level < image.mipMapCount && (width != 0 || height != 0);
+  for (std::uint32_t level = 0; level < image.levelCount && (width != 0 || height != 0);
        ++level) {
     // A partial block at the right or bottom edge is stored whole.
     const std::uint64_t size = (width + 3) / 4 * ((height + 3) / 4) * image.blockBytes;
-    if (size > largestGlSize || size > image.dataSize - offset) {
+    if (size > largestGlSize || size > dataSize - offset) {
       image.neededBytes = offset + size;
-      image.problem = size > largestGlSize                 ? DdsProblem::tooLarge
-                      : image.neededBytes > image.bufferSize ? DdsProblem::levelsPastBuffer
-                                                             : DdsProblem::levelsPastEnd;
+      image.problem = size > largestGlSize ? DdsProblem::tooLarge : DdsProblem::levelsPastEnd;
       image.levels.clear();
       return;
     }
@@ -108,6 +137,7 @@ void planDdsLevels(DdsImage& image, std::uint64_t dataSize) {
     width = std::max<std::uint64_t>(width / 2, 1);
     height = std::max<std::uint64_t>(height / 2, 1);
   }
+  image.bufferSize = offset;
 }
 
 DdsImage parseDdsFile(const unsigned char* bytes, std::size_t byteCount) {

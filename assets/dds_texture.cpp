@@ -1,37 +1,68 @@
 // Reading a DDS file and uploading its compressed levels, as they are, into a GL texture.
 #include "dds_texture.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
-// The refusals that are reported, one line each; the others are refused quietly.
+// How each reported refusal is told: its text, and what follows it in the line.
+enum class DdsDetail { none, byteCounts, formatFound };
+
 struct DdsProblemText {
   DdsProblem problem;
   const char* text;
-  bool withByteCounts;
+  DdsDetail detail;
 };
 
 constexpr DdsProblemText ddsProblemTexts[] = {
-    {DdsProblem::shortHeader, "the file ends inside its 128-byte header", false},
-    {DdsProblem::tooLarge, "its width, height, linear size or a level is too large", false},
-    {DdsProblem::levelsPastBuffer, "its mip-map levels need more than its linear size provides",
-     true},
-    {DdsProblem::levelsPastEnd, "the file ends inside its mip-map levels", true},
+    {DdsProblem::shortHeader, "the file ends inside its 128-byte header", DdsDetail::none},
+    {DdsProblem::shortDx10Header, "the file ends inside its DX10 header", DdsDetail::none},
+    {DdsProblem::volume, "volume textures are not supported", DdsDetail::none},
+    {DdsProblem::unknownFourCc, "its pixel format", DdsDetail::formatFound},
+    {DdsProblem::tooLarge, "its width, height or a level is too large", DdsDetail::none},
+    {DdsProblem::levelsPastEnd, "the file ends inside its mip-map levels", DdsDetail::byteCounts},
 };
+
+// The FourCC as found: its four characters when they are printable, else the word in hex;
+// for "DX10", the DXGI format number that its header gives.
+std::string formatFound(const DdsImage& image) {
+  char characters[4];
+  bool printable = true;
+  for (int i = 0; i < 4; ++i) {
+    characters[i] = static_cast<char>(image.fourCc >> (8 * i));
+    printable = printable && characters[i] >= ' ' && characters[i] <= '~';
+  }
+  char text[64];
+  if (!printable) {
+    std::snprintf(text, sizeof text, "0x%08" PRIX32, image.fourCc);
+  } else if (std::memcmp(characters, "DX10", 4) == 0) {
+    std::snprintf(text, sizeof text, "\"DX10\" with DXGI format %" PRIu32, image.dxgiFormat);
+  } else {
+    std::snprintf(text, sizeof text, "\"%.4s\"", characters);
+  }
+  return text;
+}
 
 // One line naming the file and what is wrong with it, when the problem is one that is told.
 void reportDdsProblem(const char* path, const DdsImage& image) {
   for (const DdsProblemText& entry : ddsProblemTexts) {
     if (entry.problem != image.problem) continue;
-    if (entry.withByteCounts) {
-      std::printf("%s: %s (%" PRIu64 " bytes needed, %" PRIu64 " available)\n", path,
-                  entry.text, image.neededBytes, image.dataSize);
-    } else {
-      std::printf("%s: %s\n", path, entry.text);
+    switch (entry.detail) {
+      case DdsDetail::none:
+        std::printf("%s: %s\n", path, entry.text);
+        break;
+      case DdsDetail::byteCounts:
+        std::printf("%s: %s (%" PRIu64 " bytes needed, %" PRIu64 " available)\n", path,
+                    entry.text, image.neededBytes, image.dataSize);
+        break;
+      case DdsDetail::formatFound:
+        std::printf("%s: %s %s is not read; the formats read are DXT1, DXT3 and DXT5\n", path,
+                    entry.text, formatFound(image).c_str());
+        break;
     }
     std::fflush(stdout);
   }
@@ -41,13 +72,13 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Bytes from the current position to the end of the file.
-std::uint64_t remainingBytes(std::FILE* file) {
-  const long position = std::ftell(file);
-  if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+// Bytes from the end of the header to the end of the file, leaving the file positioned at
+// the first level (the header read may have gone past it, into a DX10 header's bytes).
+std::uint64_t dataBytes(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
   const long end = std::ftell(file);
-  std::fseek(file, position, SEEK_SET);
-  return end > position ? std::uint64_t(end - position) : 0;
+  if (std::fseek(file, long(ddsHeaderBytes), SEEK_SET) != 0) return 0;
+  return end > long(ddsHeaderBytes) ? std::uint64_t(end) - ddsHeaderBytes : 0;
 }
 
 GLuint uploadDdsLevels(const DdsImage& image, const unsigned char* data) {
@@ -61,6 +92,14 @@ GLuint uploadDdsLevels(const DdsImage& image, const unsigned char* data) {
     glCompressedTexImage2D(GL_TEXTURE_2D, level, image.format, GLsizei(entry.width),
                            GLsizei(entry.height), 0, GLsizei(entry.size), data + entry.offset);
     ++level;
+  }
+  // Under the default minifying filter a texture is complete only with levels down to 1x1;
+  // a chain that stops short of that samples only when its last level is the last one used.
+  if (!image.levels.empty()) {
+    const DdsLevel& last = image.levels.back();
+    if (last.width > 1 || last.height > 1) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
+    }
   }
   return texture;
 }
@@ -77,24 +116,29 @@ GLuint readDdsTexture(const char* path) {
     return 0;
   }
 
-  // Magic and header, then every level in one read into a buffer sized from the header.
-  unsigned char header[ddsHeaderBytes];
+  // Magic and header (with a DX10 header, should there be one), then every level in one
+  // read of exactly the bytes the levels take.
+  unsigned char header[ddsHeaderBytes + ddsDx10HeaderBytes];
   const std::size_t headerRead = std::fread(header, 1, sizeof header, file.get());
   DdsImage image = parseDdsHeader(header, headerRead);
   if (image.problem != DdsProblem::none) {
     reportDdsProblem(path, image);
     return 0;
   }
-  // The buffer never exceeds the bytes the file holds, so a header that claims gigabytes
-  // costs nothing; for a sound file this is the buffer size the header gives.
-  const std::size_t bufferSize = std::size_t(std::min(image.bufferSize, remainingBytes(file.get())));
+  // The levels are laid out against the bytes the file holds before anything is set aside,
+  // so a header that claims gigabytes costs nothing.
+  planDdsLevels(image, dataBytes(file.get()));
+  if (image.problem != DdsProblem::none) {
+    reportDdsProblem(path, image);
+    return 0;
+  }
+  const std::size_t bufferSize = std::size_t(image.bufferSize);
   std::unique_ptr<unsigned char[]> data(new unsigned char[bufferSize]);
   const std::size_t dataRead = std::fread(data.get(), 1, bufferSize, file.get());
   file.reset();
-
-  // Every level must lie within the bytes actually read, before any texture is made.
-  planDdsLevels(image, dataRead);
-  if (image.problem != DdsProblem::none) {
+  // A file that shrank since it was measured: its levels are laid out over what was read.
+  if (dataRead < bufferSize) {
+    planDdsLevels(image, dataRead);
     reportDdsProblem(path, image);
     return 0;
   }

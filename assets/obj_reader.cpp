@@ -378,9 +378,114 @@ LineCounts countLines(const char* text, std::size_t size) {
   return counts;
 }
 
+// The index pattern of one face corner as written: "v", "v/vt", "v//vn" or "v/vt/vn", or
+// empty when it is not slash-separated integers in one of those patterns.
+std::string cornerForm(const std::string& corner) {
+  std::vector<std::string> parts(1);
+  for (char c : corner) {
+    if (c == '/') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  const auto isIndex = [](const std::string& part) {
+    const std::size_t digits = part[0] == '-' || part[0] == '+' ? 1 : 0;
+    return part.size() > digits &&
+           std::all_of(part.begin() + static_cast<std::ptrdiff_t>(digits), part.end(),
+                       [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+  };
+  constexpr const char* forms[] = {"v", "v/vt", "v/vt/vn"};
+  if (parts.size() > 3 || !isIndex(parts[0]) || !isIndex(parts.back())) return "";
+  if (parts.size() == 3 && parts[1].empty()) return "v//vn";
+  if (parts.size() == 3 && !isIndex(parts[1])) return "";
+  return forms[parts.size() - 1];
+}
+
+// A corner as it may be shown in a message: at most 24 characters, non-printing ones as '?'.
+std::string shownCorner(const std::string& corner) {
+  std::string shown = corner.substr(0, 24);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '?';
+  }
+  return corner.size() > 24 ? shown + "..." : shown;
+}
+
+// What the face whose "f" header starts at `header` holds, read as the line it stands on:
+// its corners up to the line's end or a '#' comment.
+std::string describeFace(const char* text, std::size_t size, std::size_t header) {
+  std::vector<std::string> corners;
+  bool inCorner = false;
+  for (std::size_t i = header + 1; i < size && text[i] != '\n' && text[i] != '#'; ++i) {
+    if (isSpace(static_cast<unsigned char>(text[i]))) {
+      inCorner = false;
+    } else {
+      if (!inCorner) corners.emplace_back();
+      corners.back() += text[i];
+      inCorner = true;
+    }
+  }
+
+  // "a triangle of", "a quad of", "a polygon of 5", "a face of 2", then the corners' form.
+  const std::size_t count = corners.size();
+  const std::string shape = count == 3   ? "a triangle of"
+                            : count == 4 ? "a quad of"
+                            : count > 4  ? "a polygon of " + std::to_string(count)
+                                         : "a face of " + std::to_string(count);
+  const std::string cornerWord = count == 1 ? " corner" : " corners";
+  std::string found;
+  std::vector<std::string> forms;
+  for (std::size_t i = 0; i < count && found.empty(); ++i) {
+    const std::string form = cornerForm(corners[i]);
+    if (form.empty()) {
+      found = "corner " + std::to_string(i + 1) + " of the face, \"" + shownCorner(corners[i]) +
+              "\", is not a v/vt/vn index triple";
+    } else if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(form);
+    }
+  }
+  if (found.empty() && forms.size() > 1) {
+    found = shape + " mixed" + cornerWord + " (" + forms[0];
+    for (std::size_t i = 1; i < forms.size(); ++i) found += ", " + forms[i];
+    found += ")";
+  } else if (found.empty() && count > 0 && (forms[0] != "v/vt/vn" || count < 3)) {
+    found = shape + " " + forms[0] + cornerWord;
+  } else if (found.empty()) {
+    // Corners that read as triples here but not to the scanner: a face broken across lines
+    // or with spaces inside its corners.
+    found = count == 0 ? "a face without corners" : "a face whose corners do not scan as triples";
+  }
+  return found + "; the reader takes triangles of v/vt/vn corners";
+}
+
+// The first corner index that names no entry, with the size of its table; empty when every
+// index is in range.
+std::string describeIndexOutOfRange(const glm::ivec3& corner, std::size_t cornerInFace,
+                                    const ObjTables& tables) {
+  const struct {
+    int index;
+    std::size_t count;
+    const char* name;
+    const char* keyword;
+  } indices[] = {
+      {corner.x, tables.positions.size(), "position", "v"},
+      {corner.y, tables.texCoords.size(), "texture coordinate", "vt"},
+      {corner.z, tables.normals.size(), "normal", "vn"},
+  };
+  for (const auto& entry : indices) {
+    if (entry.index >= 1 && static_cast<std::size_t>(entry.index) <= entry.count) continue;
+    return std::string(entry.name) + " index " + std::to_string(entry.index) + " of corner " +
+           std::to_string(cornerInFace + 1) + " is out of range: the file has " +
+           std::to_string(entry.count) + " " + entry.keyword +
+           (entry.count == 1 ? " entry" : " entries");
+  }
+  return "";
+}
+
 }  // namespace
 
-bool scanObjText(const char* text, std::size_t size, ObjTables& tables) {
+bool scanObjText(const char* text, std::size_t size, ObjTables& tables,
+                 std::vector<std::size_t>* faceHeaders) {
   const LineCounts expected = countLines(text, size);
   largeArrays::reserve(tables.positions, tables.positions.size() + expected.positions);
   largeArrays::reserve(tables.texCoords, tables.texCoords.size() + expected.texCoords);
@@ -430,6 +535,7 @@ bool scanObjText(const char* text, std::size_t size, ObjTables& tables) {
         break;
       }
       case Header::face: {
+        if (faceHeaders != nullptr) faceHeaders->push_back(static_cast<std::size_t>(header - text));
         glm::ivec3 corners[3];
         if (!scanFace(in, corners)) return false;
         for (const glm::ivec3& corner : corners) largeArrays::append(tables.corners, corner);
@@ -464,6 +570,29 @@ bool resolveObjCorners(const ObjTables& tables, MeshArrays& destination) {
   return true;
 }
 
+ObjRefusal explainObjRefusal(const char* text, std::size_t size) {
+  ObjTables tables;
+  std::vector<std::size_t> faceHeaders;
+  const bool scanned = scanObjText(text, size, tables, &faceHeaders);
+  const auto lineOf = [&](std::size_t offset) {
+    return static_cast<std::size_t>(std::count(text, text + offset, '\n')) + 1;
+  };
+  ObjRefusal refusal;
+  if (!scanned) {
+    refusal.line = lineOf(faceHeaders.back());
+    refusal.reason = describeFace(text, size, faceHeaders.back());
+    return refusal;
+  }
+  for (std::size_t i = 0; i < tables.corners.size(); ++i) {
+    const std::string reason = describeIndexOutOfRange(tables.corners[i], i % 3, tables);
+    if (reason.empty()) continue;
+    refusal.line = lineOf(faceHeaders[i / 3]);
+    refusal.reason = reason;
+    return refusal;
+  }
+  return refusal;
+}
+
 bool readObjMesh(const char* path, MeshArrays& destination) {
   std::printf("Loading OBJ file %s...\n", path);
   std::FILE* file = std::fopen(path, "r");
@@ -480,6 +609,9 @@ bool readObjMesh(const char* path, MeshArrays& destination) {
   ObjTables tables;
   if (!scanObjText(text.get(), size, tables) || !resolveObjCorners(tables, destination)) {
     std::printf("File can't be read by our simple parser :-( Try exporting with other options\n");
+    // Refusals are rare: the second scan that finds the face at fault costs nothing otherwise.
+    const ObjRefusal refusal = explainObjRefusal(text.get(), size);
+    std::printf("%s, line %zu: %s\n", path, refusal.line, refusal.reason.c_str());
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -22,16 +23,31 @@ struct ObjTables {
 // ("%s" headers, "%f %f %f\n" values, "%d/%d/%d ..." faces, 999-character skips), with '.'
 // as decimal separator whatever the locale. Appends to `tables`. Returns false at the first
 // face line that does not give nine integers; `tables` then holds what was read before it.
-bool scanObjText(const char* text, std::size_t size, ObjTables& tables);
+// When `faceHeaders` is given, the byte offset of every face's "f" header is appended to it,
+// the failing face's included.
+bool scanObjText(const char* text, std::size_t size, ObjTables& tables,
+                 std::vector<std::size_t>* faceHeaders = nullptr);
 
 // Appends one position, texture coordinate and normal per corner of `tables` to
 // `destination`. Returns false, with `destination` unchanged, when an index is 0, negative
 // or beyond the entries of its table.
 bool resolveObjCorners(const ObjTables& tables, MeshArrays& destination);
 
+// Where and why an OBJ text is refused, told to the user after the parser's message.
+struct ObjRefusal {
+  std::size_t line = 0;  // 1-based line of the face at fault; 0 when the text is read whole
+  std::string reason;    // the face's form, or the index that names no entry
+};
+
+// For a text that scanObjText or resolveObjCorners refuses: the first face at fault and
+// what is wrong with it: its corner count and index pattern (quads, polygons, v/vt, v//vn
+// ...) when it does not scan, else the first index out of range and the size of its table.
+ObjRefusal explainObjRefusal(const char* text, std::size_t size);
+
 // Reads the file whole and appends one position, texture coordinate and normal per face
 // corner, in file order, to `destination` (callers pass empty arrays; `indices` is left
-// alone). Prints its progress and failures on standard output. Returns false, with
+// alone). Prints its progress and failures on standard output, a refusal followed by a line
+// naming the file, the line and the reason. Returns false, with
 // `destination` unchanged, when the file cannot be opened (after waiting for one character
 // on standard input) or when a face cannot be parsed or names a missing entry.
 bool readObjMesh(const char* path, MeshArrays& destination);

@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <string>
 #include <locale.h>
 #include <string>
 
@@ -126,6 +127,13 @@ bool readObjMeshReference(const char* path, MeshArrays& destination) {
   }
   if (!readable) {
     std::printf("File can't be read by our simple parser :-( Try exporting with other options\n");
+    // Where and why is told by the same explanation as the fast reader's, over the file's
+    // bytes read again.
+    std::string text;
+    std::rewind(file);
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
+    const ObjRefusal refusal = explainObjRefusal(text.data(), text.size());
+    std::printf("%s, line %zu: %s\n", path, refusal.line, refusal.reason.c_str());
     std::fclose(file);
     return false;
   }

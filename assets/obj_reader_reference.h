@@ -12,5 +12,6 @@
 // does not give nine integers.
 bool scanObjFileReference(std::FILE* file, ObjTables& tables);
 
-// readObjMesh built on scanObjFileReference: the same messages, result and arrays.
+// readObjMesh built on scanObjFileReference: the same messages, result and arrays (the line
+// that says where and why a file is refused comes from explainObjRefusal, as there).
 bool readObjMeshReference(const char* path, MeshArrays& destination);

@@ -1,6 +1,7 @@
 // libFuzzer target: the DDS header and level layout over arbitrary bytes. Besides the
-// sanitizers' checks, every accepted layout must lie inside the bytes given and follow the
-// block arithmetic; any breach aborts.
+// sanitizers' checks, every accepted layout must lie inside the bytes given, follow the
+// block arithmetic from the image's size alone and take exactly the bytes set aside for it;
+// any breach aborts.
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -22,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   require(size >= ddsHeaderBytes);
-  require(image.dataSize <= image.bufferSize && image.dataSize <= size - ddsHeaderBytes);
-  require(image.levels.size() <= image.mipMapCount);
+  require(image.dataSize == size - ddsHeaderBytes && image.bufferSize <= image.dataSize);
+  // A count of 0 is one level.
+  require(image.levelCount == (image.mipMapCount == 0 ? 1 : image.mipMapCount));
+  require(image.levels.size() <= image.levelCount);
   require(image.blockBytes == 8 || image.blockBytes == 16);
 
   const unsigned char* levelData = data + ddsHeaderBytes;
@@ -43,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     width = width > 1 ? width / 2 : 1;
     height = height > 1 ? height / 2 : 1;
   }
+  require(offset == image.bufferSize);
   // The walk stops early only for a 0x0 top level; otherwise every announced level is there.
-  require(image.levels.size() == image.mipMapCount || (image.width == 0 && image.height == 0));
+  require(image.levels.size() == image.levelCount || (image.width == 0 && image.height == 0));
   volatile unsigned sink = sum;
   (void)sink;
   return 0;

@@ -96,6 +96,25 @@ Bytes ddsFile(Format format, int width, int height, int levels) {
   return bytes;
 }
 
+Bytes withWord(Bytes bytes, std::size_t offset, std::uint32_t value) {
+  putWord(bytes, offset, value);
+  return bytes;
+}
+
+// The same levels behind a "DX10" header whose extended header names `dxgiFormat` and
+// `dimension` (3 for 2D, 4 for 3D).
+Bytes asDx10(const Bytes& file, std::uint32_t dxgiFormat, std::uint32_t dimension) {
+  Bytes bytes(file.begin(), file.begin() + 128);
+  std::memcpy(bytes.data() + 84, "DX10", 4);
+  Bytes extended(20, 0);
+  putWord(extended, 0, dxgiFormat);
+  putWord(extended, 4, dimension);
+  putWord(extended, 12, 1);
+  bytes.insert(bytes.end(), extended.begin(), extended.end());
+  bytes.insert(bytes.end(), file.begin() + 128, file.end());
+  return bytes;
+}
+
 Bytes withByte(Bytes bytes, std::size_t offset, unsigned char value) {
   bytes[offset] = value;
   return bytes;
@@ -128,6 +147,17 @@ int main(int argc, char** argv) {
       {"dxt1_header_cut.dds", firstBytes(chain, 70)},
       {"not_dds.dds", withByte(chain, 3, 'X')},
       {"unknown_fourcc.dds", withByte(chain, 87, '2')},
+      // The pitch / linear-size field as writers fill it: 0, a row pitch, anything.
+      {"dxt1_linear_size_0.dds", withWord(chain, 20, 0)},
+      {"dxt1_row_pitch.dds", withWord(chain, 20, 32)},
+      {"dxt1_unrelated_linear_size.dds", withWord(chain, 20, 0xDEADBEEF)},
+      {"dxt3_mip_count_0.dds", withWord(ddsFile(dxt3, 12, 8, 1), 28, 0)},
+      {"dxt1_cube_map.dds", withWord(chain, 112, 0xFE00)},
+      {"dxt1_volume.dds", withWord(withWord(withWord(chain, 8, 0x000A1007 | 0x800000), 24, 4),
+                                   112, 0x200000)},
+      {"dx10_bc1.dds", asDx10(chain, 71, 3)},
+      {"dx10_volume.dds", asDx10(chain, 71, 4)},
+      {"dx10_header_cut.dds", firstBytes(asDx10(chain, 71, 3), 140)},
   };
   for (const Seed& seed : seeds) {
     const std::string path = std::string(argv[1]) + "/" + seed.name;

@@ -1,5 +1,7 @@
 // libFuzzer target: the OBJ scanner and the vertex indexer on arbitrary bytes, each checked
-// against its reference (the fscanf reader, the ordered-map indexer) for identical output.
+// against its reference (the fscanf reader, the ordered-map indexer) for identical output;
+// every refused text must be explained by one of its lines and a reason.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!sameBits(fast.corners, reference.corners)) fail("corners");
 
   MeshArrays corners;
-  if (!fastResult || !resolveObjCorners(fast, corners)) return 0;
+  if (!fastResult || !resolveObjCorners(fast, corners)) {
+    // A refused text is explained by a line of the text and a reason.
+    const ObjRefusal refusal = explainObjRefusal(text, size);
+    const std::size_t lines = static_cast<std::size_t>(std::count(text, text + size, '\n')) + 1;
+    if (refusal.line < 1 || refusal.line > lines || refusal.reason.empty()) fail("refusal");
+    return 0;
+  }
   MeshArrays hashed, ordered;
   indexVertices(corners, hashed);
   indexVerticesReference(corners, ordered);

@@ -142,7 +142,9 @@ void stepParticles(ParticleSystem& system, float deltaT) {
 
   // Always at least one group; a multiple of 256 gets one whole extra group.
   glDispatchCompute(GLuint(system.liveCount / particleWorkGroupSize + 1), 1, 1);
-  glMemoryBarrier(GL_ATOMIC_COUNTER_BARRIER_BIT);
+  // The counter was written by the shader's atomics and is next read by a buffer copy (or
+  // cleared): both kinds of access need their bit for the shader's writes to be visible.
+  glMemoryBarrier(GL_ATOMIC_COUNTER_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
 
   glBindBuffer(GL_ATOMIC_COUNTER_BUFFER, system.counterBuffer);
   glBindBuffer(GL_COPY_WRITE_BUFFER, system.readbackBuffer);
@@ -167,7 +169,9 @@ void stepParticles(ParticleSystem& system, float deltaT) {
     glClearBufferSubData(GL_ATOMIC_COUNTER_BUFFER, GL_R32UI, 0, 4, GL_RED_INTEGER,
                          GL_UNSIGNED_INT, &zero);
   }
-  glMemoryBarrier(GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT);
+  // The pair just written is read next as vertex data by the draw and as shader storage by
+  // the following step's dispatch.
+  glMemoryBarrier(GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
 }
 
 void beginParticleBlending() {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_capture.h"
@@ -58,6 +59,66 @@ TEST(FrameCapture, ReadsTheWindowTopRowFirst) {
     EXPECT_EQ(pixel(x, 128)[2], 255) << x;
     EXPECT_EQ(pixel(x, 255)[0], 0) << x;
   }
+}
+
+TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
+  // A white triangle on black whose long edge runs diagonally across the four-sample test
+  // window: pixels along the edge are partly covered. Read unresolved, a driver may return one
+  // sample per pixel (llvmpipe does), so those pixels would come back black or white; the
+  // window shows their samples averaged, and so must the capture.
+  GLint samples = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_SAMPLES, &samples);
+  ASSERT_EQ(samples, 4) << "the test window should have four samples per pixel";
+
+  const char* vertexSource = R"(#version 450 core
+    void main() {
+      const vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0));
+      gl_Position = vec4(corners[gl_VertexID] * vec2(1.0, 1.37), 0.0, 1.0);
+    })";
+  const char* fragmentSource = R"(#version 450 core
+    out vec4 colour;
+    void main() { colour = vec4(1.0); })";
+  const GLuint program = glCreateProgram();
+  for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource},
+                                     std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  ASSERT_EQ(linked, GL_TRUE);
+  GLuint vertexArray = 0;
+  glGenVertexArrays(1, &vertexArray);
+
+  glViewport(0, 0, 256, 256);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glUseProgram(program);
+  glBindVertexArray(vertexArray);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDeleteVertexArrays(1, &vertexArray);
+  glDeleteProgram(program);
+
+  const CapturedImage image = readWindowPixels(256, 256);
+  int black = 0, white = 0, between = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
+    const int red = image.pixels[i];
+    (red == 0 ? black : red == 255 ? white : between) += 1;
+  }
+  // The edge crosses about 256 pixels, with a slope that gives them varied coverage.
+  EXPECT_GT(black, 20000);
+  EXPECT_GT(white, 20000);
+  EXPECT_GT(between, 150);
 }
 
 TEST(FrameCapture, DownscaleAveragesTheAreaEachPixelCovers) {

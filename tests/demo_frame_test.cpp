@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera.h"
+#include "frame_capture.h"
 #include "test_files.h"
 
 namespace {
@@ -71,8 +72,8 @@ TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
 
   // Something besides the clear colour reached the window: the room's walls and floor.
   std::vector<unsigned char> row(std::size_t(demo.clientWidth) * 4);
-  glReadPixels(0, demo.clientHeight / 2, demo.clientWidth, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-               row.data());
+  readResolvedWindowPixels(0, demo.clientHeight / 2, demo.clientWidth, 1, GL_RGBA,
+                           GL_UNSIGNED_BYTE, row.data());
   int drawn = 0;
   for (int x = 0; x < demo.clientWidth; ++x) drawn += row[std::size_t(x) * 4 + 2] != 102;
   EXPECT_GT(drawn, demo.clientWidth / 2);

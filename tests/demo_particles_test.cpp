@@ -12,8 +12,10 @@
 
 namespace {
 
+// The positions are written by the compute shader: the barrier orders the read after it.
 std::vector<glm::vec4> readPositions(GLuint buffer) {
   std::vector<glm::vec4> values(particleCapacity);
+  glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
   glBindBuffer(GL_COPY_READ_BUFFER, buffer);
   glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(values.size() * sizeof(glm::vec4)),
                      values.data());

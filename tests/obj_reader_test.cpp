@@ -113,14 +113,29 @@ TEST(ObjReader, crlfFileReadsBitForBitLikeTheLfFile) {
 }
 
 // Faces that are not three full triples, and indices that name no entry: the parser
-// message, false, and the destination exactly as it was (here with one entry already).
+// message, then the file, the line and the reason, false, and the destination exactly as it
+// was (here with one entry already).
 TEST(ObjReader, rejectedFilesLeaveTheDestinationUnchanged) {
-  const char* rejected[] = {"face_without_texcoords.obj", "face_index_zero.obj",
-                            "face_index_negative.obj",    "face_position_beyond.obj",
-                            "face_texcoord_beyond.obj",   "face_normal_beyond.obj"};
-  for (const char* file : rejected) {
-    SCOPED_TRACE(file);
-    const std::string path = fixtures + file;
+  const struct {
+    const char* file;
+    const char* where;  // what follows "<path>, line "
+  } rejected[] = {
+      {"face_without_texcoords.obj",
+       "5: a triangle of v//vn corners; the reader takes triangles of v/vt/vn corners"},
+      {"face_index_zero.obj", "7: position index 0 of corner 2 is out of range: "
+                              "the file has 3 v entries"},
+      {"face_index_negative.obj", "7: position index -1 of corner 2 is out of range: "
+                                  "the file has 3 v entries"},
+      {"face_position_beyond.obj", "7: position index 4 of corner 2 is out of range: "
+                                   "the file has 3 v entries"},
+      {"face_texcoord_beyond.obj", "7: texture coordinate index 2 of corner 2 is out of range: "
+                                   "the file has 1 vt entry"},
+      {"face_normal_beyond.obj", "7: normal index 2 of corner 2 is out of range: "
+                                 "the file has 1 vn entry"},
+  };
+  for (const auto& file : rejected) {
+    SCOPED_TRACE(file.file);
+    const std::string path = fixtures + file.file;
     MeshArrays start;
     start.positions = {glm::vec3(7.0f)};
     start.texCoords = {glm::vec2(7.0f)};
@@ -128,11 +143,59 @@ TEST(ObjReader, rejectedFilesLeaveTheDestinationUnchanged) {
     start.indices = {7};
     const Read read = readFile(path, start);
     EXPECT_FALSE(read.result);
-    EXPECT_EQ(read.printed, "Loading OBJ file " + path + "...\n" + parserMessage);
+    EXPECT_EQ(read.printed, "Loading OBJ file " + path + "...\n" + parserMessage + path +
+                                ", line " + file.where + "\n");
     EXPECT_EQ(shown(read.arrays.positions), std::vector<std::string>{"7 7 7"});
     EXPECT_EQ(shown(read.arrays.texCoords), std::vector<std::string>{"7 7"});
     EXPECT_EQ(shown(read.arrays.normals), std::vector<std::string>{"7 7 7"});
     EXPECT_EQ(read.arrays.indices, std::vector<std::uint16_t>{7});
+  }
+}
+
+// The line after the parser's message names the face at fault as exported files hold it:
+// the face forms outside the subset, and the first out-of-range index in file order.
+TEST(ObjReader, refusalNamesTheLineAndTheReason) {
+  const std::string values = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 2 2 0\nvt 0 0\nvn 0 0 1\n";
+  const std::string triangle = "f 1/1/1 2/1/1 3/1/1\n";
+  const std::string takes = "; the reader takes triangles of v/vt/vn corners";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string said;  // what follows "<path>, line "
+  } cases[] = {
+      {"quad_v", values + triangle + "f 1 2 3 4\n", "9: a quad of v corners" + takes},
+      {"quad_v_vt", values + "f 1/1 2/1 3/1 4/1\n", "8: a quad of v/vt corners" + takes},
+      {"quad_v_vn", values + triangle + triangle + "f 1//1 2//1 3//1 4//1\n",
+       "10: a quad of v//vn corners" + takes},
+      {"polygon_v", values + "f 1 2 3 4 5\n", "8: a polygon of 5 v corners" + takes},
+      {"triangle_v_vt", values + "f 1/1 2/1 3/1\n", "8: a triangle of v/vt corners" + takes},
+      {"mixed", values + "f 1/1/1 2//1 3/1\n",
+       "8: a triangle of mixed corners (v/vt/vn, v//vn, v/vt)" + takes},
+      {"two_corners", values + "f 1/1/1 2/1/1\n# the end\n",
+       "8: a face of 2 v/vt/vn corners" + takes},
+      {"not_indices", values + "f 1/1/1 a/1/1 3/1/1\n",
+       "8: corner 2 of the face, \"a/1/1\", is not a v/vt/vn index triple" + takes},
+      {"no_corners", values + "f\n", "8: a face without corners" + takes},
+      // Lines count from 1 whatever else they hold: blank lines, comments, CRLF ends.
+      {"crlf_and_blank_lines",
+       "# model\r\n\r\nv 0 0 0\r\nvt 0 0\r\nvn 0 0 1\r\n\r\nf 1//1 1//1 1//1\r\n",
+       "7: a triangle of v//vn corners" + takes},
+      // Indices are checked once the whole file is read: a face may name a later entry, and
+      // the first face in file order with an index that names none is the one told.
+      {"later_face_out_of_range",
+       "v 0 0 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 1/1/1\nv 1 0 0\nf 1/1/1 1/1/1 1/1/3\n",
+       "6: normal index 3 of corner 3 is out of range: the file has 1 vn entry"},
+      {"no_texcoords_at_all", "v 0 0 0\nvn 0 0 1\nf 1/1/1 1/1/1 1/1/1\n",
+       "3: texture coordinate index 1 of corner 1 is out of range: the file has 0 vt entries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = writeTemporary(std::string(c.name) + ".obj", c.text);
+    const Read read = readFile(path);
+    EXPECT_FALSE(read.result);
+    EXPECT_EQ(read.printed, "Loading OBJ file " + path + "...\n" + parserMessage + path +
+                                ", line " + c.said + "\n");
+    EXPECT_TRUE(read.arrays.positions.empty());
   }
 }
 

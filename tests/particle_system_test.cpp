@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "shader_program.h"
@@ -22,8 +24,11 @@ const glm::vec3 globeCentre(4.0f, 15.15f, 0.0f);
 constexpr float globeRadius = 1.25f;
 constexpr float globeFloor = 14.15f;
 
+// The particle buffers and the counter are written by the compute shader: reads and writes
+// through buffer commands are ordered after those writes by GL_BUFFER_UPDATE_BARRIER_BIT.
 std::vector<glm::vec4> readVec4s(GLuint buffer, int count) {
   std::vector<glm::vec4> values(static_cast<std::size_t>(count));
+  glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
   glBindBuffer(GL_COPY_READ_BUFFER, buffer);
   glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count) * sizeof(glm::vec4),
                      values.data());
@@ -33,6 +38,7 @@ std::vector<glm::vec4> readVec4s(GLuint buffer, int count) {
 
 std::uint32_t readCounter(GLuint buffer) {
   std::uint32_t value = 0xdeadbeef;
+  glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
   glBindBuffer(GL_COPY_READ_BUFFER, buffer);
   glGetBufferSubData(GL_COPY_READ_BUFFER, 0, sizeof value, &value);
   glBindBuffer(GL_COPY_READ_BUFFER, 0);
@@ -46,6 +52,7 @@ GLint bufferSize(GLuint buffer) {
 }
 
 void writeVec4s(GLuint buffer, const std::vector<glm::vec4>& values) {
+  glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
   glNamedBufferSubData(buffer, 0, GLsizeiptr(values.size() * sizeof(glm::vec4)), values.data());
 }
 
@@ -405,6 +412,75 @@ TEST_F(ParticleGl, StepReadsTheCurrentPairWritesTheOtherAndPassesItsUniforms) {
   }
   // The pair that was current before the last step keeps what the step before wrote.
   EXPECT_EQ(readVec4s(system.positionBuffers[0], 1)[0].w, 102.0f);
+}
+
+// The step's GPU-side ordering, recorded on the way to the driver: llvmpipe runs every
+// command in order and would forgive a missing barrier bit, GPU drivers do not.
+std::vector<std::string> stepCalls;
+PFNGLDISPATCHCOMPUTEPROC realDispatchCompute = nullptr;
+PFNGLMEMORYBARRIERPROC realMemoryBarrier = nullptr;
+PFNGLCOPYBUFFERSUBDATAPROC realCopyBufferSubData = nullptr;
+PFNGLMAPBUFFERRANGEPROC realMapBufferRange = nullptr;
+
+void GLAPIENTRY recordDispatchCompute(GLuint x, GLuint y, GLuint z) {
+  stepCalls.push_back("dispatch");
+  realDispatchCompute(x, y, z);
+}
+void GLAPIENTRY recordMemoryBarrier(GLbitfield barriers) {
+  std::string call = "barrier";
+  const std::pair<GLbitfield, const char*> bits[] = {
+      {GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, "vertex-attrib"},
+      {GL_SHADER_STORAGE_BARRIER_BIT, "shader-storage"},
+      {GL_ATOMIC_COUNTER_BARRIER_BIT, "atomic-counter"},
+      {GL_BUFFER_UPDATE_BARRIER_BIT, "buffer-update"}};
+  for (const auto& [bit, name] : bits) {
+    if (barriers & bit) call += std::string(" ") + name;
+  }
+  if (barriers & ~GLbitfield(GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT |
+                             GL_ATOMIC_COUNTER_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT))
+    call += " other";
+  stepCalls.push_back(call);
+  realMemoryBarrier(barriers);
+}
+void GLAPIENTRY recordCopyBufferSubData(GLenum read, GLenum write, GLintptr readOffset,
+                                        GLintptr writeOffset, GLsizeiptr size) {
+  stepCalls.push_back(read == GL_ATOMIC_COUNTER_BUFFER ? "copy counter out" : "copy counter in");
+  realCopyBufferSubData(read, write, readOffset, writeOffset, size);
+}
+void* GLAPIENTRY recordMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length,
+                                      GLbitfield access) {
+  stepCalls.push_back("map");
+  return realMapBufferRange(target, offset, length, access);
+}
+
+TEST_F(ParticleGl, StepOrdersTheShaderWritesBeforeEveryReaderOfThem) {
+  createWithStepProbe();
+  realDispatchCompute = glDispatchCompute;
+  realMemoryBarrier = glMemoryBarrier;
+  realCopyBufferSubData = glCopyBufferSubData;
+  realMapBufferRange = glMapBufferRange;
+  glDispatchCompute = recordDispatchCompute;
+  glMemoryBarrier = recordMemoryBarrier;
+  glCopyBufferSubData = recordCopyBufferSubData;
+  glMapBufferRange = recordMapBufferRange;
+  stepCalls.clear();
+  stepParticles(system, 0.1f);
+  glDispatchCompute = realDispatchCompute;
+  glMemoryBarrier = realMemoryBarrier;
+  glCopyBufferSubData = realCopyBufferSubData;
+  glMapBufferRange = realMapBufferRange;
+
+  // The counter, written by atomics, is next read by a buffer copy; the pair just written is
+  // next read as vertex data by the draw and as shader storage by the following dispatch.
+  const std::vector<std::string> expected = {
+      "dispatch",
+      "barrier atomic-counter buffer-update",
+      "copy counter out",
+      "map",
+      "copy counter in",
+      "barrier vertex-attrib shader-storage",
+  };
+  EXPECT_EQ(stepCalls, expected);
 }
 
 TEST_F(ParticleGl, UnmappableReadbackKeepsTheCountAndStillClearsTheCounter) {

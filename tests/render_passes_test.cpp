@@ -18,6 +18,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "camera.h"
+#include "frame_capture.h"
 #include "main_window.h"
 #include "mesh.h"
 
@@ -487,8 +488,8 @@ TEST_F(RenderPasses, BarCastsAShadowWithoutAcneOrAGapAtItsFoot) {
                                       barHi - barLo);
   renderFrame(objects);
   std::vector<std::uint8_t> pixels(std::size_t(windowSize) * windowSize * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadPixels(0, 0, windowSize, windowSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  readResolvedWindowPixels(0, 0, windowSize, windowSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                           pixels.data());
 
   // Each pixel whose view ray meets the open floor is classed by a ray towards the light:
   // certainly shadowed if it passes through the bar with a margin on the sides and the top

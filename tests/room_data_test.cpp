@@ -244,6 +244,10 @@ TEST(RoomData, DdsTextureHoldsAFullDxt1ChainThatTheReaderUploads) {
   std::vector<unsigned char> top(image.linearSize);
   glGetCompressedTexImage(GL_TEXTURE_2D, 0, top.data());
   EXPECT_EQ(std::memcmp(top.data(), file.data() + ddsHeaderBytes, image.linearSize), 0);
+  // A full chain is complete as it stands: its levels are not limited.
+  GLint maxLevel = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+  EXPECT_EQ(maxLevel, 1000);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   glDeleteTextures(1, &texture);
 }

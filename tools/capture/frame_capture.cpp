@@ -8,16 +8,34 @@
 #include <cmath>
 #include <cstring>
 
+void readResolvedWindowPixels(int x, int y, int width, int height, GLenum format, GLenum type,
+                              void* pixels) {
+  GLuint colour = 0, resolved = 0;
+  glCreateRenderbuffers(1, &colour);
+  glNamedRenderbufferStorage(colour, GL_RGBA8, width, height);
+  glCreateFramebuffers(1, &resolved);
+  glNamedFramebufferRenderbuffer(resolved, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  // Reading a multisampled framebuffer directly gives whatever the driver picks (one sample
+  // on llvmpipe, the average on zink); a blit into a single-sample one resolves it as the
+  // swap does for the window. The back buffer is the default framebuffer's read buffer.
+  glBlitNamedFramebuffer(0, resolved, x, y, x + width, y + height, 0, 0, width, height,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved);
+  glReadPixels(0, 0, width, height, format, type, pixels);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &resolved);
+  glDeleteRenderbuffers(1, &colour);
+}
+
 CapturedImage readWindowPixels(int width, int height) {
   CapturedImage image;
   image.width = width;
   image.height = height;
   const std::size_t row = static_cast<std::size_t>(width) * 3;
   std::vector<std::uint8_t> bottomFirst(row * static_cast<std::size_t>(height));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);  // RGB rows of any width, tightly packed
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
+  readResolvedWindowPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
   image.pixels.resize(bottomFirst.size());
   for (int y = 0; y < height; ++y)
     std::memcpy(image.pixels.data() + row * static_cast<std::size_t>(y),

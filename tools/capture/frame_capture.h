@@ -2,6 +2,8 @@
 // the headless capture tool that tests can reach.
 #pragma once
 
+#include <GL/glew.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,9 +15,17 @@ struct CapturedImage {
   std::vector<std::uint8_t> pixels;
 };
 
-// Reads the default framebuffer's back buffer (resolving multisampling) of the current
-// context: `width` x `height` pixels from the lower left corner, returned top row first.
-// Leaves the default framebuffer bound for reading and the pack alignment at 1.
+// Reads a `width` x `height` block of the current context's window, from (x, y) up, as
+// glReadPixels would with `format` and `type`, but with its samples resolved first (into a
+// single-sample framebuffer made for the read): what the window shows after the swap. Reads
+// the window's read buffer (GL_BACK unless changed); leaves the default framebuffer bound
+// for reading.
+void readResolvedWindowPixels(int x, int y, int width, int height, GLenum format, GLenum type,
+                              void* pixels);
+
+// Reads the window's back buffer, resolved as above: `width` x `height` pixels from the
+// lower left corner, returned top row first. Leaves the default framebuffer bound for
+// reading and the pack alignment at 1.
 CapturedImage readWindowPixels(int width, int height);
 
 // Shrinks (or keeps) the image to `width` x `height` by averaging the source area that
