@@ -25,5 +25,5 @@ wine_session() {
     wine wineboot --init >/dev/null 2>&1 || true
   fi
   # Without a window manager every window close would wait for one, about 2 s.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 }
