@@ -30,7 +30,8 @@ constexpr long allowedPixelsPerThousand = 1;  // 0.1% of the pixels may differ b
 // The snow is seeded with the C library's rand(), whose numbers differ from one C library to
 // another (Windows' RAND_MAX is 32767, glibc's 2^31 - 1): on Windows the frames that show snow
 // are compared with references of their own, in golden/windows/ (remade by
-// tools/windows/make-golden.sh, which captures the same frames).
+// tools/windows/make-golden.sh, which captures the same frames). At 27 s the globe is small
+// in the picture and its snow stays within the tolerance: one reference serves both systems.
 #if defined(_WIN32)
 constexpr int framesWithSnow[] = {15};
 #endif

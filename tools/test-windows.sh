@@ -131,7 +131,8 @@ failures=()
 
 step "Room files: Windows generator against Linux generator"
 if diff -r build/objects "$out/objects" && diff -r build/texture "$out/texture"; then
-  echo "objects/ and texture/: the same bytes ($(find "$out/objects" "$out/texture" -type f | wc -l) files)"
+  files=$(find "$out/objects" "$out/texture" -type f | wc -l)
+  echo "objects/ and texture/: the same bytes ($files files)"
 else
   failures+=("room files differ")
 fi
@@ -175,11 +176,13 @@ run_demo() {
     cat "$log"
     return 1
   fi
-  # The first report includes start-up's last frames; the median of the rest.
-  local median
-  median=$(grep -E "$report" "$log" | tail -n +2 | awk '{print $1}' | sort -g |
-           awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
-  echo "$name: status 0 after Escape; $reports reports, median $median ms/frame"
+  # The first report includes start-up's last frames; the median and mean of the rest (each
+  # report is 1000 ms over that second's whole frames, so the median moves in steps).
+  local figures
+  figures=$(grep -E "$report" "$log" | tail -n +2 | awk '{print $1}' | sort -g |
+            awk '{v[NR] = $1; sum += $1}
+                 END {printf "median %.1f, mean %.1f", v[int((NR + 1) / 2)], sum / NR}')
+  echo "$name: status 0 after Escape; $reports reports, $figures ms/frame"
 }
 step "room_demo.exe under Wine, then the Linux build on the same display"
 run_demo windows "$out" wine ./room_demo.exe || failures+=("room_demo.exe")
