@@ -40,7 +40,8 @@ inline std::filesystem::path makeScratchFolder(const std::string& prefix) {
   namespace fs = std::filesystem;
   const fs::path base = fs::temp_directory_path();
   for (unsigned attempt = 0;; ++attempt) {
-    const fs::path folder = base / (prefix + "." + std::to_string(std::random_device{}() ^ attempt));
+    const std::string number = std::to_string(std::random_device{}() ^ attempt);
+    const fs::path folder = base / (prefix + "." + number);
     std::error_code error;
     if (fs::create_directory(folder, error)) return folder;  // false when it exists already
     if (error) throw fs::filesystem_error("cannot make a scratch folder", folder, error);

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config                       # toolchain
+  build-essential cmake                                  # toolchain
   libglfw3-dev libglew-dev libglm-dev libstb-dev         # the demo's libraries
   libgl1-mesa-dri xvfb xauth xdotool imagemagick         # software GL, virtual display, input, screenshots
   libgtest-dev libbenchmark-dev                          # tests and benchmarks
@@ -20,7 +20,7 @@ case "${1:-}" in
     ;;
   --windows)
     packages+=(g++-mingw-w64-x86-64 dpkg-dev            # cross compilers; apt-get source unpacks
-               wine64 wine)                              # runs the .exe files; `wine` is the command
+               wine64 wine)                              # runs the .exe files (command: wine)
     ;;
 esac
 
