@@ -3,8 +3,10 @@
 # it, with the Wine prefix in BUILD_DIR/wine. Exports DISPLAY and Wine's settings.
 wine_session() {
   export WINEPREFIX=$1/wine WINEDEBUG=-all
-  # No Mono or Gecko set-up in a new prefix: the programs need neither.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko set-up in a new prefix: the programs need neither. No crash debugger
+  # either: a program that crashes ends at once with a failing status, instead of waiting in
+  # the debugger until its test times out.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
   wine_display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$wine_display_file" \
