@@ -11,7 +11,6 @@
 #include "camera.h"
 #include "dds_texture.h"
 #include "gl_debug_report.h"
-#include "image_texture.h"
 #include "main_window.h"
 
 namespace {
@@ -24,25 +23,6 @@ bool failStartup(const char* message, bool terminateGlfw) {
   if (terminateGlfw) glfwTerminate();
   return false;
 }
-
-// The models in load order (also their release order).
-struct MeshFile {
-  Mesh Demo::*mesh;
-  const char* path;
-};
-constexpr MeshFile meshFiles[] = {
-    {&Demo::suzanneMesh, "objects/suzanne.obj"},
-    {&Demo::airplaneMesh, "objects/airplaneM.obj"},
-    {&Demo::toycarMesh, "objects/toycarM.obj"},
-    {&Demo::warshipMesh, "objects/warshipM.obj"},
-    {&Demo::booksMesh, "objects/book_setM.obj"},
-    {&Demo::cardboardMesh, "objects/cardboardM.obj"},
-    {&Demo::shelfMesh, "objects/shelfM.obj"},
-    {&Demo::shipMesh, "objects/shipM.obj"},
-    {&Demo::snowglobeBaseMesh, "objects/snowball_baseM.obj"},
-    {&Demo::wallMesh, "objects/planM.obj"},
-    {&Demo::floorMesh, "objects/planM.obj"},
-};
 
 void installDebugOutput() {
   glEnable(GL_DEBUG_OUTPUT);
@@ -105,25 +85,15 @@ bool startDemo(Demo& demo) {
     return failStartup("Shadow map framebuffer is incomplete\n", true);
   }
 
-  demo.uvmapTexture = readDdsTexture("texture/uvmap_suzanne.DDS");
+  demo.textures[uvmapTexture] = readDdsTexture(uvmapTextureFile);
   buildParticlePrograms(demo.particles);
-  loadImageTextures(demo.imageTextures);
+  loadImageTextures(demo.textures);
 
-  // Eleven meshes, each read, indexed and uploaded; a missing model is no reason to stop.
-  for (const MeshFile& file : meshFiles) demo.*file.mesh = loadMesh(file.path);
+  // Every model read, indexed and uploaded; a missing model is no reason to stop.
+  loadRoomMeshes(demo.meshes);
 
-  // Scene table: the fifteen objects over the meshes (in load order) and the textures.
-  const SceneMeshes sceneMeshes{&demo.suzanneMesh, &demo.airplaneMesh, &demo.toycarMesh,
-                                &demo.warshipMesh,  &demo.booksMesh,    &demo.cardboardMesh,
-                                &demo.shelfMesh,    &demo.shipMesh,     &demo.snowglobeBaseMesh,
-                                &demo.wallMesh,     &demo.floorMesh};
-  const ImageTextures& images = demo.imageTextures;
-  const SceneTextures sceneTextures{
-      demo.uvmapTexture,       images.airplaneTexture, images.booksTexture,
-      images.cardboardTexture, images.shelfTexture,    images.shipTexture,
-      images.snowglobeTexture, images.toycarTexture,   images.warshipTexture,
-      images.wallsTexture,     images.floorTexture};
-  buildSceneTable(sceneMeshes, sceneTextures, demo.sceneObjects);
+  // Scene table: the fifteen objects over the meshes and textures.
+  buildSceneTable(demo.meshes, demo.textures, demo.sceneObjects);
 
   startFrameClock(demo.clock, glfwGetTime());
   createParticleBuffers(demo.particles);
@@ -195,12 +165,10 @@ bool finishFrame(Demo& demo) {
 }
 
 void shutdownDemo(Demo& demo) {
-  for (const MeshFile& file : meshFiles) releaseMesh(demo.*file.mesh);
+  releaseRoomMeshes(demo.meshes);
   releaseParticleSystem(demo.particles);
   releaseShadedPass(demo.shadedPass);
-  glDeleteTextures(1, &demo.uvmapTexture);
-  demo.uvmapTexture = 0;
-  releaseImageTextures(demo.imageTextures);
+  releaseRoomTextures(demo.textures);  // the DDS texture first, then the image textures
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
   releaseShadowMapPass(demo.shadowMapPass);  // program, framebuffer, depth map

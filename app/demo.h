@@ -4,8 +4,7 @@
 #include <GL/glew.h>
 
 #include "frame_clock.h"
-#include "image_texture.h"
-#include "mesh.h"
+#include "room_assets.h"
 #include "scene_table.h"
 #include "shaded_pass.h"
 #include "shadow_map_pass.h"
@@ -20,12 +19,8 @@ struct Demo {
   int clientHeight = 0;
   GLuint sceneVertexArray = 0;
 
-  GLuint uvmapTexture = 0;  // from the DDS file; 0 when it could not be read
-  ImageTextures imageTextures;
-
-  // The eleven models; the room's plane is loaded twice, for the walls and for the floor.
-  Mesh suzanneMesh, airplaneMesh, toycarMesh, warshipMesh, booksMesh, cardboardMesh, shelfMesh,
-      shipMesh, snowglobeBaseMesh, wallMesh, floorMesh;
+  RoomTextures textures{};  // the DDS texture and the image textures, by slot
+  RoomMeshes meshes;        // the models, by slot
 
   ShadedPass shadedPass;
   ShadowMapPass shadowMapPass;

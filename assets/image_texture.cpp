@@ -5,43 +5,6 @@
 
 #include <cstdio>
 
-namespace {
-
-struct ImageTextureFile {
-  GLuint ImageTextures::*texture;
-  const char* path;
-  const char* failureMessage;
-};
-
-// The room's textures in load order. (The cardboard folder and file are spelt as the data
-// ships them.)
-constexpr ImageTextureFile imageTextureFiles[] = {
-    {&ImageTextures::airplaneTexture, "texture/airplane/airplane_Albedo.jpg",
-     "Failed to load texture"},
-    {&ImageTextures::booksTexture, "texture/books/bookset.png", "Failed to load texture"},
-    {&ImageTextures::cardboardTexture, "texture/carboard/cardoard.jpg",
-     "Failed to load texture cardboard"},
-    {&ImageTextures::shelfTexture, "texture/shelf/wood.jpg", "Failed to load texture"},
-    {&ImageTextures::shipTexture, "texture/ship/ship.jpg", "Failed to load texture"},
-    {&ImageTextures::snowglobeTexture, "texture/snowglobe/blackwood.jpg",
-     "Failed to load texture"},
-    {&ImageTextures::toycarTexture, "texture/toycar/toycar.jpg", "Failed to load texture"},
-    {&ImageTextures::warshipTexture, "texture/warship/warship.jpg", "Failed to load texture"},
-    {&ImageTextures::wallsTexture, "texture/walls/walls.jpg", "Failed to load texture"},
-    {&ImageTextures::floorTexture, "texture/walls/floor.jpg", "Failed to load texture"},
-};
-
-// Shutdown deletes them in an order of its own: warship before snow globe and toy car.
-constexpr GLuint ImageTextures::*imageTextureDeletionOrder[] = {
-    &ImageTextures::airplaneTexture,  &ImageTextures::booksTexture,
-    &ImageTextures::cardboardTexture, &ImageTextures::shelfTexture,
-    &ImageTextures::shipTexture,      &ImageTextures::warshipTexture,
-    &ImageTextures::snowglobeTexture, &ImageTextures::toycarTexture,
-    &ImageTextures::wallsTexture,     &ImageTextures::floorTexture,
-};
-
-}  // namespace
-
 GLuint loadImageTexture(const char* path, const char* failureMessage) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -69,17 +32,4 @@ GLuint loadImageTexture(const char* path, const char* failureMessage) {
   }
   stbi_image_free(pixels);
   return texture;
-}
-
-void loadImageTextures(ImageTextures& textures) {
-  for (const ImageTextureFile& file : imageTextureFiles) {
-    textures.*file.texture = loadImageTexture(file.path, file.failureMessage);
-  }
-}
-
-void releaseImageTextures(ImageTextures& textures) {
-  for (GLuint ImageTextures::*texture : imageTextureDeletionOrder) {
-    glDeleteTextures(1, &(textures.*texture));
-    textures.*texture = 0;
-  }
 }

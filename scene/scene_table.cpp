@@ -26,8 +26,8 @@ ModelOperation rotate(float angle, float x, float y, float z) {
 ModelOperation scale(float x, float y, float z) { return {Operation::scale, 0.0f, {x, y, z}}; }
 
 struct SceneRow {
-  const Mesh* SceneMeshes::*mesh;
-  GLuint SceneTextures::*texture;
+  MeshSlot mesh;
+  TextureSlot texture;
   ModelOperation operations[4];  // applied in order from the identity; unused ones are none
 };
 
@@ -35,37 +35,37 @@ struct SceneRow {
 // wall rows the scale stands before the rotations: the plane is turned first, then the
 // non-uniform scale acts along the world axes. 1.5708f is not pi/2, on purpose.
 const SceneRow sceneRows[sceneObjectCount] = {
-    {&SceneMeshes::suzanneMesh, &SceneTextures::uvmapTexture,
+    {suzanneMesh, uvmapTexture,
      {translate(-4.7f, 3.8f, -0.3f), rotate(-1.5708f, 0, 1, 0), rotate(-0.5f, 1, 0, 0)}},
-    {&SceneMeshes::airplaneMesh, &SceneTextures::airplaneTexture,
+    {airplaneMesh, airplaneTexture,
      {translate(0, 11, 0), rotate(2.0f, 0, 1, 0), rotate(0.5f, 0, 1, 1), scale(0.1f, 0.1f, 0.1f)}},
-    {&SceneMeshes::toycarMesh, &SceneTextures::toycarTexture,
+    {toycarMesh, toycarTexture,
      {translate(-5, 13.4f, -1), rotate(-2.5f, 0, 1, 0), scale(0.1f, 0.1f, 0.1f)}},
-    {&SceneMeshes::warshipMesh, &SceneTextures::warshipTexture,
+    {warshipMesh, warshipTexture,
      {translate(-2, 8.65f, 1), rotate(-1.0f, 0, 1, 0), scale(0.1f, 0.1f, 0.1f)}},
-    {&SceneMeshes::booksMesh, &SceneTextures::booksTexture,
+    {booksMesh, booksTexture,
      {translate(-2, 3.2f, 0), rotate(1.5708f, 0, 1, 0), scale(10, 10, 10)}},
-    {&SceneMeshes::cardboardMesh, &SceneTextures::cardboardTexture,
+    {cardboardMesh, cardboardTexture,
      {translate(3, 3.2f, -1), rotate(1.5708f, 0, 1, 0), scale(0.75f, 0.75f, 0.75f)}},
-    {&SceneMeshes::shelfMesh, &SceneTextures::shelfTexture,
+    {shelfMesh, shelfTexture,
      {translate(0, 0, 0), rotate(1.5708f, 0, 1, 0), scale(20, 20, 20)}},
-    {&SceneMeshes::shipMesh, &SceneTextures::shipTexture,
+    {shipMesh, shipTexture,
      {translate(4, 8.55f, -1), rotate(1.0f, 0, 1, 0), scale(0.1f, 0.1f, 0.1f)}},
-    {&SceneMeshes::snowglobeBaseMesh, &SceneTextures::snowglobeTexture,
+    {snowglobeBaseMesh, snowglobeTexture,
      {translate(4, 13.6f, 0), scale(2, 2, 2)}},
-    {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture,
+    {wallMesh, wallsTexture,
      {translate(0, 25, -3.5f), scale(10, 25, 10), rotate(1.5708f, 1, 0, 0)}},
-    {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture,
+    {wallMesh, wallsTexture,
      {translate(22, 25, 4.5f), scale(25, 25, 10), rotate(1.5708f, 0, 0, 1), rotate(0.6f, 1, 0, 0)}},
-    {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture,
+    {wallMesh, wallsTexture,
      {translate(-22, 25, 4.5f), scale(25, 25, 10), rotate(-1.5708f, 0, 0, 1),
       rotate(0.6f, 1, 0, 0)}},
-    {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture,
+    {wallMesh, wallsTexture,
      {translate(18, 25, 20), scale(70, 25, 10), rotate(1.5708f, 0, 0, 1), rotate(-0.3f, 1, 0, 0)}},
-    {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture,
+    {wallMesh, wallsTexture,
      {translate(-18, 25, 20), scale(70, 25, 10), rotate(-1.5708f, 0, 0, 1),
       rotate(-0.3f, 1, 0, 0)}},
-    {&SceneMeshes::floorMesh, &SceneTextures::floorTexture,
+    {floorMesh, floorTexture,
      {translate(0, 0.5f, 16.5f), scale(40, 10, 20)}},
 };
 
@@ -84,13 +84,13 @@ glm::mat4 composeModelMatrix(const ModelOperation (&operations)[4]) {
 
 }  // namespace
 
-void buildSceneTable(const SceneMeshes& meshes, const SceneTextures& textures,
+void buildSceneTable(const RoomMeshes& meshes, const RoomTextures& textures,
                      SceneObjects& sceneObjects) {
   for (std::size_t i = 0; i < sceneObjectCount; ++i) {
     const SceneRow& row = sceneRows[i];
     SceneObject& object = sceneObjects[i];
-    object.mesh = meshes.*row.mesh;
-    object.texture = textures.*row.texture;
+    object.mesh = &meshes[row.mesh];
+    object.texture = textures[row.texture];
     object.worldMatrix = composeModelMatrix(row.operations);
     object.lightMvp = glm::mat4(1.0f);
   }

@@ -46,9 +46,9 @@ TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
   ASSERT_TRUE(startDemo(demo)) << "start-up failed";
   EXPECT_NE(demo.shadedPass.program, 0u);
   EXPECT_NE(demo.shadowMapPass.depthMap, 0u);
-  EXPECT_EQ(demo.sceneObjects[0].mesh, &demo.suzanneMesh);
-  EXPECT_EQ(demo.sceneObjects[9].mesh, &demo.wallMesh);
-  EXPECT_EQ(demo.sceneObjects[14].mesh, &demo.floorMesh);
+  EXPECT_EQ(demo.sceneObjects[0].mesh, &demo.meshes[suzanneMesh]);
+  EXPECT_EQ(demo.sceneObjects[9].mesh, &demo.meshes[wallMesh]);
+  EXPECT_EQ(demo.sceneObjects[14].mesh, &demo.meshes[floorMesh]);
   EXPECT_EQ(demo.sceneObjects[14].mesh->indexCount, 6u);
   EXPECT_EQ(cameraViewMatrix(), glm::mat4(1.0f));  // no frame yet
 

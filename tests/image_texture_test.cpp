@@ -1,5 +1,6 @@
 // Image textures: decoded pixels read back from the driver, failures, and the room's ten files.
 #include "image_texture.h"
+#include "room_assets.h"
 #include "test_files.h"
 
 #include <GL/glew.h>
@@ -216,23 +217,23 @@ TEST(ImageTexture, UnreadableFileGivesATextureWithParametersAndNoImage) {
   }
 }
 
-// The room's ten files, in load order, with the field each lands in.
+// The room's ten files, in load order, with the slot each lands in.
 struct RoomFile {
-  GLuint ImageTextures::*texture;
+  TextureSlot texture;
   const char* path;
 };
 
 const RoomFile roomFiles[] = {
-    {&ImageTextures::airplaneTexture, "texture/airplane/airplane_Albedo.jpg"},
-    {&ImageTextures::booksTexture, "texture/books/bookset.png"},
-    {&ImageTextures::cardboardTexture, "texture/carboard/cardoard.jpg"},
-    {&ImageTextures::shelfTexture, "texture/shelf/wood.jpg"},
-    {&ImageTextures::shipTexture, "texture/ship/ship.jpg"},
-    {&ImageTextures::snowglobeTexture, "texture/snowglobe/blackwood.jpg"},
-    {&ImageTextures::toycarTexture, "texture/toycar/toycar.jpg"},
-    {&ImageTextures::warshipTexture, "texture/warship/warship.jpg"},
-    {&ImageTextures::wallsTexture, "texture/walls/walls.jpg"},
-    {&ImageTextures::floorTexture, "texture/walls/floor.jpg"},
+    {airplaneTexture, "texture/airplane/airplane_Albedo.jpg"},
+    {booksTexture, "texture/books/bookset.png"},
+    {cardboardTexture, "texture/carboard/cardoard.jpg"},
+    {shelfTexture, "texture/shelf/wood.jpg"},
+    {shipTexture, "texture/ship/ship.jpg"},
+    {snowglobeTexture, "texture/snowglobe/blackwood.jpg"},
+    {toycarTexture, "texture/toycar/toycar.jpg"},
+    {warshipTexture, "texture/warship/warship.jpg"},
+    {wallsTexture, "texture/walls/walls.jpg"},
+    {floorTexture, "texture/walls/floor.jpg"},
 };
 
 // Runs `body` with the working directory set to a fresh folder, as the demo runs in build/.
@@ -257,34 +258,34 @@ TEST(ImageTextures, LoadsTheTenFilesInOrderPastAMissingOne) {
   inFreshDirectory("room", [] {
     // Every file but the cardboard one, each of its own width so that it can be recognised.
     for (std::size_t i = 0; i < std::size(roomFiles); ++i) {
-      if (roomFiles[i].texture == &ImageTextures::cardboardTexture) continue;
+      if (roomFiles[i].texture == cardboardTexture) continue;
       makeFolders(roomFiles[i].path);
       writeJpeg(roomFiles[i].path, 8 + int(i), 4);
     }
-    ImageTextures textures;
+    RoomTextures textures{};
     testing::internal::CaptureStdout();
     loadImageTextures(textures);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to load texture cardboard\n");
 
     GLuint previous = 0;
     for (std::size_t i = 0; i < std::size(roomFiles); ++i) {
-      const GLuint texture = textures.*roomFiles[i].texture;
+      const GLuint texture = textures[roomFiles[i].texture];
       SCOPED_TRACE(roomFiles[i].path);
       EXPECT_TRUE(glIsTexture(texture));
       EXPECT_GT(texture, previous);  // names are handed out in load order
       previous = texture;
       glBindTexture(GL_TEXTURE_2D, texture);
-      const bool missing = roomFiles[i].texture == &ImageTextures::cardboardTexture;
+      const bool missing = roomFiles[i].texture == cardboardTexture;
       EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), missing ? 0 : 8 + int(i));
       expectSamplerState();
     }
-    releaseImageTextures(textures);
+    releaseRoomTextures(textures);
   });
 }
 
 TEST(ImageTextures, TellsEachMissingFileByItsOwnMessage) {
   inFreshDirectory("empty_room", [] {
-    ImageTextures textures;
+    RoomTextures textures{};
     testing::internal::CaptureStdout();
     loadImageTextures(textures);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -294,34 +295,36 @@ TEST(ImageTextures, TellsEachMissingFileByItsOwnMessage) {
               "Failed to load texture\nFailed to load texture\nFailed to load texture\n"
               "Failed to load texture\nFailed to load texture\nFailed to load texture\n"
               "Failed to load texture\n");
-    for (const RoomFile& file : roomFiles) EXPECT_TRUE(glIsTexture(textures.*file.texture));
-    releaseImageTextures(textures);
+    for (const RoomFile& file : roomFiles) EXPECT_TRUE(glIsTexture(textures[file.texture]));
+    releaseRoomTextures(textures);
   });
 }
 
 TEST(ImageTextures, ReleaseDeletesOneByOneInShutdownOrder) {
   inFreshDirectory("released_room", [] {
-    ImageTextures textures;
+    RoomTextures textures{};
+    glGenTextures(1, &textures[uvmapTexture]);  // stands in for the DDS texture
     testing::internal::CaptureStdout();
     loadImageTextures(textures);
     testing::internal::GetCapturedStdout();
-    const ImageTextures loaded = textures;
+    const RoomTextures loaded = textures;
 
     deletions.clear();
     recordDeletions = true;
-    releaseImageTextures(textures);
+    releaseRoomTextures(textures);
     recordDeletions = false;
 
+    // The DDS texture first; then warship before snow globe and toy car, unlike the loading.
     const std::vector<std::vector<GLuint>> expected = {
-        {loaded.airplaneTexture}, {loaded.booksTexture},    {loaded.cardboardTexture},
-        {loaded.shelfTexture},    {loaded.shipTexture},     {loaded.warshipTexture},
-        {loaded.snowglobeTexture}, {loaded.toycarTexture},  {loaded.wallsTexture},
-        {loaded.floorTexture},
+        {loaded[uvmapTexture]},     {loaded[airplaneTexture]}, {loaded[booksTexture]},
+        {loaded[cardboardTexture]}, {loaded[shelfTexture]},    {loaded[shipTexture]},
+        {loaded[warshipTexture]},   {loaded[snowglobeTexture]}, {loaded[toycarTexture]},
+        {loaded[wallsTexture]},     {loaded[floorTexture]},
     };
     EXPECT_EQ(deletions, expected);
-    for (const RoomFile& file : roomFiles) {
-      EXPECT_EQ(textures.*file.texture, 0u);
-      EXPECT_FALSE(glIsTexture(loaded.*file.texture));
+    for (std::size_t slot = 0; slot < textureSlotCount; ++slot) {
+      EXPECT_EQ(textures[slot], 0u);
+      EXPECT_FALSE(glIsTexture(loaded[slot]));
     }
   });
 }

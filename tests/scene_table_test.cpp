@@ -25,54 +25,53 @@ void expectVec4Near(const glm::vec4& actual, const glm::vec4& expected, float to
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
 }
 
-// A table built from distinct stand-in meshes and texture names, so that every reference
-// can be told apart.
+// A table built from empty meshes and distinct texture names, so that every reference can
+// be told apart.
 class SceneTable : public testing::Test {
  protected:
   void SetUp() override {
-    meshes = {&mesh[0], &mesh[1], &mesh[2], &mesh[3], &mesh[4],  &mesh[5],
-              &mesh[6], &mesh[7], &mesh[8], &mesh[9], &mesh[10]};
     textures = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111};
     buildSceneTable(meshes, textures, objects);
   }
 
-  Mesh mesh[11];
-  SceneMeshes meshes;
-  SceneTextures textures;
+  RoomMeshes meshes;
+  RoomTextures textures{};
   SceneObjects objects;
 };
 
 TEST_F(SceneTable, ObjectsNameTheirMeshAndTextureInDrawOrder) {
   struct Row {
-    const Mesh* SceneMeshes::*mesh;
-    GLuint SceneTextures::*texture;
+    MeshSlot mesh;
+    TextureSlot texture;
   };
   const Row expected[sceneObjectCount] = {
-      {&SceneMeshes::suzanneMesh, &SceneTextures::uvmapTexture},
-      {&SceneMeshes::airplaneMesh, &SceneTextures::airplaneTexture},
-      {&SceneMeshes::toycarMesh, &SceneTextures::toycarTexture},
-      {&SceneMeshes::warshipMesh, &SceneTextures::warshipTexture},
-      {&SceneMeshes::booksMesh, &SceneTextures::booksTexture},
-      {&SceneMeshes::cardboardMesh, &SceneTextures::cardboardTexture},
-      {&SceneMeshes::shelfMesh, &SceneTextures::shelfTexture},
-      {&SceneMeshes::shipMesh, &SceneTextures::shipTexture},
-      {&SceneMeshes::snowglobeBaseMesh, &SceneTextures::snowglobeTexture},
-      {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture},
-      {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture},
-      {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture},
-      {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture},
-      {&SceneMeshes::wallMesh, &SceneTextures::wallsTexture},
-      {&SceneMeshes::floorMesh, &SceneTextures::floorTexture},
+      {suzanneMesh, uvmapTexture},
+      {airplaneMesh, airplaneTexture},
+      {toycarMesh, toycarTexture},
+      {warshipMesh, warshipTexture},
+      {booksMesh, booksTexture},
+      {cardboardMesh, cardboardTexture},
+      {shelfMesh, shelfTexture},
+      {shipMesh, shipTexture},
+      {snowglobeBaseMesh, snowglobeTexture},
+      {wallMesh, wallsTexture},
+      {wallMesh, wallsTexture},
+      {wallMesh, wallsTexture},
+      {wallMesh, wallsTexture},
+      {wallMesh, wallsTexture},
+      {floorMesh, floorTexture},
   };
-  int uses[11] = {};
+  int uses[meshSlotCount] = {};
   for (std::size_t i = 0; i < sceneObjectCount; ++i) {
-    EXPECT_EQ(objects[i].mesh, meshes.*expected[i].mesh) << "object " << i + 1;
-    EXPECT_EQ(objects[i].texture, textures.*expected[i].texture) << "object " << i + 1;
+    EXPECT_EQ(objects[i].mesh, &meshes[expected[i].mesh]) << "object " << i + 1;
+    EXPECT_EQ(objects[i].texture, textures[expected[i].texture]) << "object " << i + 1;
     EXPECT_EQ(objects[i].lightMvp, glm::mat4(1.0f)) << "object " << i + 1;
-    ++uses[objects[i].mesh - mesh];
+    ++uses[objects[i].mesh - meshes.data()];
   }
   // The walls' mesh is drawn five times, every other mesh once.
-  for (int m = 0; m < 11; ++m) EXPECT_EQ(uses[m], m == 9 ? 5 : 1) << "mesh " << m;
+  for (std::size_t m = 0; m < meshSlotCount; ++m) {
+    EXPECT_EQ(uses[m], m == wallMesh ? 5 : 1) << "mesh " << m;
+  }
 }
 
 TEST_F(SceneTable, BackWallHasTheNotQuiteRightAngleInItsColumns) {
