@@ -43,7 +43,7 @@ void keepFreedMemory() {
 
 }  // namespace
 
-bool startDemo(Demo& demo) {
+bool startDemo(Demo& demo, const WindowOptions& window) {
   keepFreedMemory();
 
   // Window and context.
@@ -53,7 +53,13 @@ bool startDemo(Demo& demo) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
-  demo.window = glfwCreateWindow(1920, 1080, "Project", glfwGetPrimaryMonitor(), nullptr);
+  if (window.windowed) {
+    // The size is read once below and kept for the whole run, so the window keeps it too.
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    demo.window = glfwCreateWindow(window.width, window.height, "Project", nullptr, nullptr);
+  } else {
+    demo.window = glfwCreateWindow(1920, 1080, "Project", glfwGetPrimaryMonitor(), nullptr);
+  }
   if (demo.window == nullptr) return failStartup("Failed to open GLFW window\n", true);
   mainWindow = demo.window;
   glfwMakeContextCurrent(demo.window);

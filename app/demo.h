@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 
+#include "command_line.h"
 #include "frame_clock.h"
 #include "room_assets.h"
 #include "scene_table.h"
@@ -36,10 +37,10 @@ struct Demo {
 // Particles are drawn from the first frame but move only once the loop has run this long.
 constexpr double particleStartDelay = 13.7;
 
-// Opens the window and creates every GPU resource in order. On failure prints one line on
-// standard error, waits for one character on standard input, and returns false; the
-// process should then end with status -1.
-bool startDemo(Demo& demo);
+// Opens the window (full screen unless `window` asks for a window) and creates every GPU
+// resource in order. On failure prints one line on standard error, waits for one character
+// on standard input, and returns false; the process should then end with status -1.
+bool startDemo(Demo& demo, const WindowOptions& window = {});
 
 // Draws and advances one frame, up to (not including) the buffer swap: runs frameSteps in
 // order.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # demo_runs_until_escape.sh COMMAND...: the demo (COMMAND, e.g. room_demo or wine
 # room_demo.exe) under the virtual display reports frame times and ends with status 0 on Escape.
+# With EXPECT_WINDOW_SIZE=WIDTHxHEIGHT set, its window must also have that size.
 set -u
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
 # A report line; a Windows program's standard output ends its lines in CRLF.
@@ -19,6 +20,15 @@ done
 reports=$(grep -cE "$report" "$out")
 if [ "$reports" -lt 2 ]; then
   echo "expected frame-time reports, got:"; cat "$out"; exit 1
+fi
+
+if [ -n "${EXPECT_WINDOW_SIZE:-}" ]; then
+  size=$(xdotool search --name '^Project$' getwindowgeometry 2>/dev/null |
+         sed -n 's/^ *Geometry: *//p' | head -n 1)
+  if [ "$size" != "$EXPECT_WINDOW_SIZE" ]; then
+    echo "expected a $EXPECT_WINDOW_SIZE window, found '${size:-none}'"; cat "$out"; exit 1
+  fi
+  echo "a $size window"
 fi
 
 xdotool key Escape

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the demo on the current (virtual) display for a number of seconds, takes a
-# screenshot, quits it with Escape, and says where its output went. Given a video path, it
+# Runs the demo on the current (virtual) display for a number of seconds, quits it with
+# Escape, and says where its output went. Given a video path, it
 # also records the display from the demo's start for RECORD seconds (default 32: start-up and
 # the 30-second tour) with ffmpeg, kept cheap (10 frames a second, half size, x264's
 # ultrafast preset) because the recorder shares the cores with the software renderer.
@@ -11,7 +11,6 @@ build=$(cd "$2" && pwd)
 video=${3:-}
 record=${4:-32}
 log=$build/demo-run.log
-shot=$build/demo-screenshot.png
 recorder=""
 
 cd "$build"
@@ -37,7 +36,6 @@ for ((i = 0; i < seconds; i++)); do
   [ $((i % 5)) -eq 4 ] && echo "  ... $((i + 1)) s, $(grep -c ' ms/frame$' "$log") frame-time reports so far"
 done
 if kill -0 $pid 2>/dev/null; then
-  import -window root "$shot" 2>/dev/null || shot=""
   xdotool key Escape
   for _ in $(seq 1 60); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
 fi
@@ -52,6 +50,5 @@ echo "The demo ended with status $status."
 echo "Last frame-time reports (milliseconds per frame, averaged over each second):"
 grep ' ms/frame$' "$log" | tail -n 5 | sed 's/^/  /'
 echo "Its whole output: $log"
-[ -n "$shot" ] && [ -f "$shot" ] && echo "A screenshot of its last frame: $shot"
 [ -n "$video" ] && [ -s "$video" ] && echo "A video of the tour (first $record s, 960x540): $video"
 exit $status

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# demo_command_line.sh COMMAND...: the demo's options that open no window. --help prints
+# the options, the controls and the files on standard output and ends with status 0; a bad
+# option or size ends with status 2 and one line on standard error, without waiting for a
+# key. A native program (one word) is run without a display, which these paths do not need;
+# a Windows program runs through Wine, whose display is its session's.
+set -u
+if [ $# -eq 1 ]; then
+  run=(env -u DISPLAY -u WAYLAND_DISPLAY "$@")
+else
+  run=("$@")
+fi
+out=$(mktemp)
+err=$(mktemp)
+silence=$(mktemp -u)
+mkfifo "$silence"
+trap 'rm -f "$out" "$err" "$silence"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+"${run[@]}" --help </dev/null >"$out" 2>"$err"
+status=$?
+[ "$status" -eq 0 ] || fail "--help ended with status $status"
+[ ! -s "$err" ] || fail "--help wrote to standard error: $(cat "$err")"
+for expected in "--windowed [WIDTHxHEIGHT]" "1280x720" "--help" "Escape" "mouse" "arrow keys" \
+                "shader/" "objects/" "texture/"; do
+  grep -qF -- "$expected" "$out" || fail "--help does not mention '$expected'"
+done
+echo "--help: status $status, $(wc -l <"$out") lines"
+
+# Standard input stays open and empty (a pipe this script holds both ends of): a program
+# that waited for a key would hang here until the timeout.
+exec 3<>"$silence"
+for arguments in "--fullscreen" "--windowed 1280x" "--windowed 0x720" "extra"; do
+  # shellcheck disable=SC2086
+  timeout 20 "${run[@]}" $arguments <&3 >"$out" 2>"$err"
+  status=$?
+  lines=$(tr -d '\r' <"$err" | wc -l)
+  message=$(tr -d '\r' <"$err")
+  [ "$status" -eq 2 ] || fail "'$arguments' ended with status $status, not 2"
+  [ "$lines" -eq 1 ] || fail "'$arguments' wrote $lines lines on standard error, not one"
+  [[ "$message" == *"--help"* ]] || fail "'$arguments': the message does not point at --help"
+  [ ! -s "$out" ] || fail "'$arguments' wrote to standard output: $(cat "$out")"
+  echo "$arguments: status $status, '$message'"
+done
+exit $failed
