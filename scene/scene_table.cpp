@@ -1,6 +1,8 @@
 // The scene table: the fifteen rows of the room as data, and their model matrices.
 #include "scene_table.h"
 
+#include <iterator>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
@@ -34,7 +36,7 @@ struct SceneRow {
 // Each operation multiplies on the right, so a vertex undergoes the last one first. In the
 // wall rows the scale stands before the rotations: the plane is turned first, then the
 // non-uniform scale acts along the world axes. 1.5708f is not pi/2, on purpose.
-const SceneRow sceneRows[sceneObjectCount] = {
+const SceneRow sceneRows[] = {
     {suzanneMesh, uvmapTexture,
      {translate(-4.7f, 3.8f, -0.3f), rotate(-1.5708f, 0, 1, 0), rotate(-0.5f, 1, 0, 0)}},
     {airplaneMesh, airplaneTexture,
@@ -68,6 +70,9 @@ const SceneRow sceneRows[sceneObjectCount] = {
     {floorMesh, floorTexture,
      {translate(0, 0.5f, 16.5f), scale(40, 10, 20)}},
 };
+
+// A missing row would otherwise draw the first mesh, untransformed.
+static_assert(std::size(sceneRows) == sceneObjectCount, "one row per scene object");
 
 glm::mat4 composeModelMatrix(const ModelOperation (&operations)[4]) {
   glm::mat4 matrix(1.0f);
