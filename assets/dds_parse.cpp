@@ -1,5 +1,6 @@
 // Reading a DDS header and laying out its levels against the bytes present; no GL calls.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 
@@ -112,6 +113,9 @@ DdsImage parseDdsHeader(const unsigned char* bytes, std::size_t byteCount) {
 }
 
 void planDdsLevels(DdsImage& image, std::uint64_t dataSize) {
+  // Only a header parsed without problem is laid out: it has a block size and a level count.
+  assert(image.problem == DdsProblem::none);
+  assert((image.blockBytes == 8 || image.blockBytes == 16) && image.levelCount >= 1);
   image.dataSize = dataSize;
   image.levels.clear();
   image.bufferSize = 0;
@@ -137,6 +141,8 @@ void planDdsLevels(DdsImage& image, std::uint64_t dataSize) {
     width = std::max<std::uint64_t>(width / 2, 1);
     height = std::max<std::uint64_t>(height / 2, 1);
   }
+  // The levels lie end to end inside the data, no more of them than the header announces.
+  assert(offset <= dataSize && image.levels.size() <= image.levelCount);
   image.bufferSize = offset;
 }
 

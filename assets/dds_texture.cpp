@@ -1,9 +1,11 @@
 // Reading a DDS file and uploading its compressed levels, as they are, into a GL texture.
 #include "dds_texture.h"
 
+#include <cassert>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -89,6 +91,11 @@ GLuint uploadDdsLevels(const DdsImage& image, const unsigned char* data) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   GLint level = 0;
   for (const DdsLevel& entry : image.levels) {
+    // The plan keeps every level inside the bytes read and every size within GLsizei.
+    assert(entry.offset + entry.size <= image.bufferSize);
+    assert(entry.size <= std::uint64_t(std::numeric_limits<GLsizei>::max()) &&
+           entry.width <= std::uint32_t(std::numeric_limits<GLsizei>::max()) &&
+           entry.height <= std::uint32_t(std::numeric_limits<GLsizei>::max()));
     glCompressedTexImage2D(GL_TEXTURE_2D, level, image.format, GLsizei(entry.width),
                            GLsizei(entry.height), 0, GLsizei(entry.size), data + entry.offset);
     ++level;
@@ -139,6 +146,8 @@ GLuint readDdsTexture(const char* path) {
   // A file that shrank since it was measured: its levels are laid out over what was read.
   if (dataRead < bufferSize) {
     planDdsLevels(image, dataRead);
+    // The same levels over fewer bytes than they take: one of them no longer fits.
+    assert(image.problem == DdsProblem::levelsPastEnd);
     reportDdsProblem(path, image);
     return 0;
   }

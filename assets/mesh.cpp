@@ -1,6 +1,8 @@
 // Mesh buffers: loading an OBJ model onto the GPU, its two draw calls, and its release.
 #include "mesh.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "obj_reader.h"
@@ -58,6 +60,14 @@ Mesh loadMesh(const char* path) {
                 path, indexed.positions.size(), maximumMeshVertices);
     indexed = MeshArrays();
   }
+  // The four buffers describe one mesh: a position, texture coordinate and normal for every
+  // vertex, whole triangles, and every index naming one of the vertices (none has wrapped:
+  // there are at most 65,536 of them).
+  assert(indexed.texCoords.size() == indexed.positions.size() &&
+         indexed.normals.size() == indexed.positions.size());
+  assert(indexed.indices.size() % 3 == 0);
+  assert(std::all_of(indexed.indices.begin(), indexed.indices.end(),
+                     [&](std::uint16_t index) { return index < indexed.positions.size(); }));
 
   Mesh mesh;
   mesh.positionBuffer = uploadVec3Buffer(indexed.positions);

@@ -8,6 +8,7 @@
 #include "large_arrays.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -579,10 +580,14 @@ ObjRefusal explainObjRefusal(const char* text, std::size_t size) {
   };
   ObjRefusal refusal;
   if (!scanned) {
+    // The scan stops only at a face that does not parse, whose header it has recorded.
+    assert(!faceHeaders.empty());
     refusal.line = lineOf(faceHeaders.back());
     refusal.reason = describeFace(text, size, faceHeaders.back());
     return refusal;
   }
+  // Every face scanned whole: three corners for each recorded header.
+  assert(tables.corners.size() == 3 * faceHeaders.size());
   for (std::size_t i = 0; i < tables.corners.size(); ++i) {
     const std::string reason = describeIndexOutOfRange(tables.corners[i], i % 3, tables);
     if (reason.empty()) continue;

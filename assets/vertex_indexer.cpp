@@ -49,6 +49,7 @@ void indexVertices(const MeshArrays& source, MeshArrays& destination) {
   const std::uint32_t cornerCount = static_cast<std::uint32_t>(source.positions.size());
   assert(source.texCoords.size() == cornerCount && source.normals.size() == cornerCount);
   const std::size_t firstVertex = destination.positions.size();
+  [[maybe_unused]] const std::size_t firstIndex = destination.indices.size();
 
   // At most one entry per corner: a power-of-two table kept under 80% full never grows.
   int bits = 4;
@@ -72,6 +73,8 @@ void indexVertices(const MeshArrays& source, MeshArrays& destination) {
     for (std::size_t probe = 1;; ++probe) {
       const std::uint32_t vertex = slots[slot];
       if (vertex == emptySlot) {
+        // Each corner stores at most one vertex: `keys` has room for this one.
+        assert(vertexCount <= i);
         slots[slot] = vertexCount;
         keys[vertexCount++] = key;
         destination.positions.push_back(source.positions[i]);
@@ -82,6 +85,8 @@ void indexVertices(const MeshArrays& source, MeshArrays& destination) {
             static_cast<std::uint16_t>(destination.positions.size() - 1));
         break;
       }
+      // A filled slot holds the number of a vertex stored before, whose key is in `keys`.
+      assert(vertex < vertexCount);
       if (sameKey(keys[vertex], key)) {
         destination.indices.push_back(static_cast<std::uint16_t>(firstVertex + vertex));
         break;
@@ -89,4 +94,7 @@ void indexVertices(const MeshArrays& source, MeshArrays& destination) {
       slot = (slot + probe) & mask;  // triangular probing visits every slot
     }
   }
+  // One stored vertex per distinct key, one index per corner.
+  assert(destination.positions.size() == firstVertex + vertexCount);
+  assert(destination.indices.size() == firstIndex + cornerCount);
 }

@@ -25,6 +25,8 @@ GLuint createStorageBuffer() {
 }
 
 void uploadStorage(GLuint buffer, const std::vector<glm::vec4>& values, int count) {
+  // The range lies inside the buffer, made at full capacity, and inside the source array.
+  assert(count >= 0 && count <= particleCapacity && std::size_t(count) <= values.size());
   glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
   glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(count) * sizeof(glm::vec4),
                   values.data());
@@ -127,6 +129,7 @@ void createParticleBuffersAt(ParticleSystem& system, std::time_t calendarTime) {
 
 void stepParticles(ParticleSystem& system, float deltaT) {
   assert(system.liveCount >= 0 && system.liveCount <= particleCapacity);
+  assert(system.currentPair == 0 || system.currentPair == 1);
   glUseProgram(system.computeProgram);
   glUniform1ui(system.lastCountLocation, GLuint(system.liveCount));
   glUniform1ui(system.maximumCountLocation, GLuint(particleCapacity));
@@ -189,6 +192,9 @@ void endParticleBlending() {
 
 void drawParticles(const ParticleSystem& system, const glm::mat4& viewMatrix,
                    const glm::mat4& projectionMatrix) {
+  // The draw reads liveCount entries of the current pair's position buffer.
+  assert(system.liveCount >= 0 && system.liveCount <= particleCapacity);
+  assert(system.currentPair == 0 || system.currentPair == 1);
   beginParticleBlending();
   glUseProgram(system.drawProgram);
   // Positions are world coordinates: the model matrix is the identity.

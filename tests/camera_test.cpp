@@ -136,6 +136,15 @@ TEST(CameraTour, SegmentsMoveAlongTheirDirections) {
   }
 }
 
+#if GTEST_HAS_DEATH_TEST
+// The tests link the library built with assert() enabled: the tour is asked only for times
+// before its end (the update turns to free look there), and a time at the end stops it.
+TEST(CameraTourDeathTest, TimeAtTheTourEndAborts) {
+  glm::vec3 position(0.0f);
+  EXPECT_DEATH(followCameraTour(position, cameraTourLength, 0.0f), "Assertion.*cameraTourLength");
+}
+#endif
+
 // ---- Whole updates on a focused window, as the demo runs them. ----
 
 // Presses ("keydown NAMES") or releases ("keyup NAMES") keys named as xdotool names them, with

@@ -249,6 +249,18 @@ TEST(ParticleSeeding, EachParticleTakesTheNextSixDrawsOfTheSeededGenerator) {
 // ---------------------------------------------------------------------------------------------
 // Programs and buffers
 
+#if GTEST_HAS_DEATH_TEST
+// The tests link the library built with assert() enabled: a live count past the buffers'
+// capacity stops the step at its check, before any GL call could read past them. The child
+// is a fresh run of this program (the driver's threads make a plain fork unsafe).
+TEST(ParticleSystemDeathTest, StepWithMoreParticlesThanTheBuffersHoldAborts) {
+  testing::GTEST_FLAG(death_test_style) = "threadsafe";
+  ParticleSystem system;
+  system.liveCount = particleCapacity + 1;
+  EXPECT_DEATH(stepParticles(system, 0.0f), "Assertion.*particleCapacity");
+}
+#endif
+
 TEST_F(ParticleGl, ProgramsLinkWithTheirUniformsAndWorkGroupSize) {
   buildParticlePrograms(system);
   ASSERT_TRUE(linked(system.drawProgram));

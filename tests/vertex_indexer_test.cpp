@@ -160,4 +160,16 @@ TEST(VertexIndexer, sameOutputAsTheOrderedMapIndexer) {
   }
 }
 
+#if GTEST_HAS_DEATH_TEST
+// The tests link the library built with assert() enabled: corner arrays of different
+// lengths, which no caller passes, stop the indexer at its check instead of reading past the
+// shorter ones.
+TEST(VertexIndexerDeathTest, cornerArraysOfDifferentLengthsAbort) {
+  MeshArrays source = cornersOf({{glm::vec3(1, 2, 3), uv, up}, {glm::vec3(4, 5, 6), uv, up}});
+  source.normals.pop_back();
+  MeshArrays destination;
+  EXPECT_DEATH(indexVertices(source, destination), "Assertion.*source.texCoords.size");
+}
+#endif
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,8 @@ CapturedImage readWindowPixels(int width, int height) {
 }
 
 CapturedImage downscaleImage(const CapturedImage& image, int width, int height) {
+  // Every source pixel the areas cover is read: the pixels are the whole image.
+  assert(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height) * 3);
   CapturedImage scaled;
   scaled.width = width;
   scaled.height = height;
@@ -73,6 +76,8 @@ CapturedImage downscaleImage(const CapturedImage& image, int width, int height) 
 }
 
 bool writeCapturedPng(const std::string& path, const CapturedImage& image) {
+  // The writer reads width * height RGB pixels.
+  assert(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height) * 3);
   return stbi_write_png(path.c_str(), image.width, image.height, 3, image.pixels.data(),
                         image.width * 3) != 0;
 }
