@@ -23,12 +23,16 @@ if [ "$reports" -lt 2 ]; then
 fi
 
 if [ -n "${EXPECT_WINDOW_SIZE:-}" ]; then
-  size=$(xdotool search --name '^Project$' getwindowgeometry 2>/dev/null |
-         sed -n 's/^ *Geometry: *//p' | head -n 1)
-  if [ "$size" != "$EXPECT_WINDOW_SIZE" ]; then
-    echo "expected a $EXPECT_WINDOW_SIZE window, found '${size:-none}'"; cat "$out"; exit 1
+  # The drawing area is the window itself, or under Wine, which draws the frame and title bar
+  # in the window when there is no window manager, the child window inside them.
+  window=$(xdotool search --name '^Project$' 2>/dev/null | head -n 1)
+  sizes=$( { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: *//p'
+             xwininfo -tree -id "$window" | sed -nE 's/^ +0x[0-9a-f]+ .*\)  ([0-9]+x[0-9]+)\+.*/\1/p'
+           } 2>/dev/null | tr '\n' ' ')
+  if [[ " $sizes" != *" $EXPECT_WINDOW_SIZE "* ]]; then
+    echo "expected a $EXPECT_WINDOW_SIZE window, found: ${sizes:-none}"; cat "$out"; exit 1
   fi
-  echo "a $size window"
+  echo "a $EXPECT_WINDOW_SIZE window (window and children: $sizes)"
 fi
 
 xdotool key Escape

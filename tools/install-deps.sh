@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(
   build-essential cmake                                  # toolchain
   libglfw3-dev libglew-dev libglm-dev libstb-dev         # the demo's libraries
-  libgl1-mesa-dri xvfb xauth xdotool imagemagick         # software GL, virtual display, input, screenshots
+  libgl1-mesa-dri xvfb xauth xdotool x11-utils          # software GL, virtual display, input, window sizes
+  imagemagick                                            # screenshots and image comparison
   libgtest-dev libbenchmark-dev                          # tests and benchmarks
   glslang-tools libsquish-dev                            # shader checks, DXT compression
   clang libclang-rt-14-dev                               # fuzzing and sanitizers
