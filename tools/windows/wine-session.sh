@@ -5,8 +5,13 @@ wine_session() {
   export WINEPREFIX=$1/wine WINEDEBUG=-all
   # No Mono or Gecko set-up in a new prefix: the programs need neither. No crash debugger
   # either: a program that crashes ends at once with a failing status, instead of waiting in
-  # the debugger until its test times out.
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+  # the debugger until its test times out. No XInput: GLFW loads it for game controllers and
+  # unloads it in glfwTerminate, and Wine's XInput keeps a thread running in the unloaded
+  # library, which then faults ("page fault on execute access" at an address inside where
+  # xinput1_4.dll was) in up to one run in five on a loaded machine. The demo reads no
+  # controller; without the library GLFW simply finds none.
+  local no_xinput="xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;$no_xinput"
 
   wine_display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$wine_display_file" \
