@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <string>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -17,11 +18,24 @@ namespace {
 
 // A start-up failure: one line on standard error, then the console is held open until the
 // user answers, so the message can be read before the process ends.
-bool failStartup(const char* message, bool terminateGlfw) {
-  std::fprintf(stderr, "%s", message);
+bool failStartup(const std::string& message, bool terminateGlfw) {
+  std::fprintf(stderr, "%s\n", message.c_str());
   std::getchar();
   if (terminateGlfw) glfwTerminate();
   return false;
+}
+
+// The window library's description of its latest error. Kept from its error callback: GLFW
+// 3.4 clears its own record when its initialisation fails, before glfwGetError could read it.
+std::string latestGlfwError;
+
+void recordGlfwError(int /*code*/, const char* description) {
+  latestGlfwError = description != nullptr ? description : "";
+}
+
+// What failed, then the window library's own description of why, when it gave one.
+std::string glfwFailure(const char* what) {
+  return latestGlfwError.empty() ? std::string(what) : std::string(what) + ": " + latestGlfwError;
 }
 
 void installDebugOutput() {
@@ -47,7 +61,8 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   keepFreedMemory();
 
   // Window and context.
-  if (!glfwInit()) return failStartup("Failed to initialize GLFW\n", false);
+  glfwSetErrorCallback(recordGlfwError);
+  if (!glfwInit()) return failStartup(glfwFailure("Failed to initialize GLFW"), false);
   glfwWindowHint(GLFW_SAMPLES, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
@@ -60,13 +75,14 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   } else {
     demo.window = glfwCreateWindow(1920, 1080, "Project", glfwGetPrimaryMonitor(), nullptr);
   }
-  if (demo.window == nullptr) return failStartup("Failed to open GLFW window\n", true);
+  if (demo.window == nullptr) return failStartup(glfwFailure("Failed to open GLFW window"), true);
   mainWindow = demo.window;
   glfwMakeContextCurrent(demo.window);
   glfwGetWindowSize(demo.window, &demo.clientWidth, &demo.clientHeight);
+  glfwGetFramebufferSize(demo.window, &demo.framebufferWidth, &demo.framebufferHeight);
 
   glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) return failStartup("Failed to initialize GLEW\n", true);
+  if (glewInit() != GLEW_OK) return failStartup("Failed to initialize GLEW", true);
   installDebugOutput();
 
   // Input: a hidden, unbounded cursor that starts in the middle of the window.
@@ -81,6 +97,11 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
 
+  // Four samples per pixel, in the window or in a framebuffer of the demo's own.
+  if (!createFrameTarget(demo.frameTarget, demo.framebufferWidth, demo.framebufferHeight)) {
+    return failStartup("The multisampled frame buffer is incomplete", true);
+  }
+
   // Every mesh is uploaded and drawn under this vertex array.
   glGenVertexArrays(1, &demo.sceneVertexArray);
   glBindVertexArray(demo.sceneVertexArray);
@@ -88,7 +109,7 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   // Shaded pass program, then the shadow-map pass: its framebuffer must be complete.
   createShadedPass(demo.shadedPass);
   if (!createShadowMapPass(demo.shadowMapPass)) {
-    return failStartup("Shadow map framebuffer is incomplete\n", true);
+    return failStartup("Shadow map framebuffer is incomplete", true);
   }
 
   demo.textures[uvmapTexture] = readDdsTexture(uvmapTextureFile);
@@ -123,7 +144,7 @@ void clockStep(Demo& demo) {
 // 3. Shaded pass (updates the camera once).
 void shadedPassStep(Demo& demo) {
   renderShadedPass(demo.shadedPass, demo.sceneObjects, demo.shadowMapPass.depthMap,
-                   demo.clientWidth, demo.clientHeight);
+                   demo.frameTarget.framebuffer, demo.framebufferWidth, demo.framebufferHeight);
 }
 
 // 4. Particle drawing with this frame's camera matrices.
@@ -146,16 +167,20 @@ void attributesOffStep(Demo& demo) {
   glDisableVertexAttribArray(2);
 }
 
+// 7. The frame into the window, when it was drawn into a multisampled stand-in.
+void resolveStep(Demo& demo) { resolveFrameTarget(demo.frameTarget); }
+
 }  // namespace
 
 // The frame, in order.
-const FrameStep frameSteps[6] = {
+const FrameStep frameSteps[7] = {
     {"shadow map", shadowMapStep},
     {"clock", clockStep},
     {"shaded pass", shadedPassStep},
     {"particle draw", particleDrawStep},
     {"particle step", particleMoveStep},
     {"attributes off", attributesOffStep},
+    {"resolve", resolveStep},
 };
 
 void renderFrame(Demo& demo) {
@@ -178,6 +203,7 @@ void shutdownDemo(Demo& demo) {
   glDeleteVertexArrays(1, &demo.sceneVertexArray);
   demo.sceneVertexArray = 0;
   releaseShadowMapPass(demo.shadowMapPass);  // program, framebuffer, depth map
+  releaseFrameTarget(demo.frameTarget);
   glfwTerminate();
   mainWindow = nullptr;
   demo.window = nullptr;

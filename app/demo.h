@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "frame_clock.h"
+#include "frame_target.h"
 #include "room_assets.h"
 #include "scene_table.h"
 #include "shaded_pass.h"
@@ -16,8 +17,11 @@ struct GLFWwindow;
 // Everything the program holds for the whole run; owned by `main`.
 struct Demo {
   GLFWwindow* window = nullptr;
-  int clientWidth = 0;
+  int clientWidth = 0;  // the window's size in screen coordinates: the cursor's space
   int clientHeight = 0;
+  int framebufferWidth = 0;  // its size in pixels: the viewport (larger on a scaled display)
+  int framebufferHeight = 0;
+  FrameTarget frameTarget;  // where frames are drawn: the window, or a multisampled stand-in
   GLuint sceneVertexArray = 0;
 
   RoomTextures textures{};  // the DDS texture and the image textures, by slot
@@ -42,8 +46,8 @@ constexpr double particleStartDelay = 13.7;
 // on standard input, and returns false; the process should then end with status -1.
 bool startDemo(Demo& demo, const WindowOptions& window = {});
 
-// Draws and advances one frame, up to (not including) the buffer swap: runs frameSteps in
-// order.
+// Draws and advances one frame, up to (not including) the buffer swap, the picture in the
+// window's back buffer: runs frameSteps in order.
 void renderFrame(Demo& demo);
 
 // One step of the frame. renderFrame is exactly these steps in this order; they are
@@ -52,7 +56,7 @@ struct FrameStep {
   const char* name;
   void (*run)(Demo& demo);
 };
-extern const FrameStep frameSteps[6];
+extern const FrameStep frameSteps[7];
 
 // Swaps and polls, then tells whether the user asked to quit (Escape first, then a close
 // request).

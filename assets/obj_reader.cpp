@@ -2,7 +2,9 @@
 //
 // The file is read whole and scanned in memory by hand-written matchers that take exactly
 // the characters glibc's scanf takes for "%s", "%f" and "%d" and convert them exactly as it
-// does, so the result is what formatted scanning reads, several times faster.
+// does, so the result is what formatted scanning reads, several times faster. Numbers follow
+// the C standard's grammar, as glibc reads them since version 2.41: "nan(n-char-sequence)"
+// is one token (older versions stopped after "nan").
 #include "obj_reader.h"
 
 #include "large_arrays.h"
@@ -139,13 +141,55 @@ inline bool takeLetter(const char*& p, const char* end, char lower) {
   return isLetter(static_cast<unsigned char>(*p++), lower);
 }
 
-// The rest of "%f" after a sign when the next letter is 'n' or 'i': "nan", "inf" or
-// "infinity", any case; a partial word fails with the mismatching character taken.
+// The characters of an n-char-sequence: letters, digits and '_'.
+inline bool isNanChar(unsigned char c) {
+  return isDigit(c) || static_cast<unsigned>((c | 0x20) - 'a') < 26 || c == '_';
+}
+
+// The payload strtof gives "nan(n-char-sequence)": the sequence read whole as an unsigned
+// number in the base its prefix names ("0x" hexadecimal, "0" octal, otherwise decimal), as
+// strtoull reads it (saturating when too large), and its low 22 bits put below the quiet
+// bit. A sequence that is not wholly such a number gives no payload.
+std::uint32_t nanPayload(const char* begin, const char* end) {
+  int base = 10;
+  if (end - begin >= 2 && begin[0] == '0' && isLetter(static_cast<unsigned char>(begin[1]), 'x')) {
+    base = 16;
+    begin += 2;
+  } else if (begin != end && begin[0] == '0') {
+    base = 8;
+  }
+  if (begin == end) return 0;  // "0x" alone: strtoull takes the "0" only; "" gives zero
+  unsigned long long number = 0;
+  const std::from_chars_result result = std::from_chars(begin, end, number, base);
+  if (result.ptr != end) return 0;
+  if (result.ec == std::errc::result_out_of_range) number = ULLONG_MAX;
+  return static_cast<std::uint32_t>(number & 0x3FFFFFu);
+}
+
+// The rest of "%f" after a sign when the next letter is 'n' or 'i': "nan", "nan(...)",
+// "inf" or "infinity", any case; a partial word, or a parenthesis left open, fails with the
+// mismatching character taken.
 bool scanSpecialFloat(Cursor& in, const char* start, const char* p, float& value) {
   bool matched;
   if (isLetter(static_cast<unsigned char>(*p), 'n')) {
     ++p;
     matched = takeLetter(p, in.end, 'a') && takeLetter(p, in.end, 'n');
+    if (matched && p != in.end && *p == '(') {
+      const char* const sequence = ++p;
+      while (p != in.end && isNanChar(static_cast<unsigned char>(*p))) ++p;
+      const char* const sequenceEnd = p;
+      matched = p != in.end && *p == ')';
+      if (p != in.end) ++p;  // the ')' or the character that mismatched
+      if (!matched) {
+        in.p = p;
+        return false;
+      }
+      std::uint32_t bits = 0x7FC00000u | nanPayload(sequence, sequenceEnd);
+      if (*start == '-') bits |= 0x80000000u;
+      std::memcpy(&value, &bits, sizeof value);
+      in.p = p;
+      return true;
+    }
   } else {
     ++p;
     matched = takeLetter(p, in.end, 'n') && takeLetter(p, in.end, 'f');

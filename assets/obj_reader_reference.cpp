@@ -145,3 +145,20 @@ bool readObjMeshReference(const char* path, MeshArrays& destination) {
   std::fclose(file);
   return true;
 }
+
+bool referenceReadsNanSequences() {
+  const ScopedCLocale locale;
+  float value = 0.0f;
+  int taken = 0;
+  return std::sscanf("nan(1)", "%f%n", &value, &taken) == 1 && taken == 6;
+}
+
+bool holdsNanSequence(std::string_view text) {
+  for (std::size_t at = 0; at + 4 <= text.size(); ++at) {
+    if ((text[at] | 0x20) == 'n' && (text[at + 1] | 0x20) == 'a' &&
+        (text[at + 2] | 0x20) == 'n' && text[at + 3] == '(') {
+      return true;
+    }
+  }
+  return false;
+}

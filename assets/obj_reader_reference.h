@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "obj_reader.h"
 
@@ -15,3 +16,13 @@ bool scanObjFileReference(std::FILE* file, ObjTables& tables);
 // readObjMesh built on scanObjFileReference: the same messages, result and arrays (the line
 // that says where and why a file is refused comes from explainObjRefusal, as there).
 bool readObjMeshReference(const char* path, MeshArrays& destination);
+
+// Whether this C library's scanf reads "nan(n-char-sequence)" as one number, as the C
+// standard's grammar has it (glibc from 2.41 does); older libraries stop after "nan", and
+// the fast reader, which follows the grammar, then reads texts holding such a sequence
+// otherwise than this reference.
+bool referenceReadsNanSequences();
+
+// Whether `text` holds "nan(" in any case: a text the two readers may read differently when
+// referenceReadsNanSequences() is false.
+bool holdsNanSequence(std::string_view text);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "obj_reader.h"
@@ -33,19 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ObjTables fast;
   const bool fastResult = scanObjText(text, size, fast);
 
-  // The same bytes through fscanf, from a stream over a private copy.
-  std::vector<char> bytes(text, text + size);
-  std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");
-  if (stream == nullptr) fail("fmemopen");
-  ObjTables reference;
-  const bool referenceResult = scanObjFileReference(stream, reference);
-  std::fclose(stream);
+  // The same bytes through fscanf, from a stream over a private copy; not where this C
+  // library stops after "nan" in "nan(...)", which the fast reader takes whole.
+  static const bool readsNanSequences = referenceReadsNanSequences();
+  if (readsNanSequences || !holdsNanSequence(std::string_view(text, size))) {
+    std::vector<char> bytes(text, text + size);
+    std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");
+    if (stream == nullptr) fail("fmemopen");
+    ObjTables reference;
+    const bool referenceResult = scanObjFileReference(stream, reference);
+    std::fclose(stream);
 
-  if (fastResult != referenceResult) fail("result");
-  if (!sameBits(fast.positions, reference.positions)) fail("positions");
-  if (!sameBits(fast.texCoords, reference.texCoords)) fail("texCoords");
-  if (!sameBits(fast.normals, reference.normals)) fail("normals");
-  if (!sameBits(fast.corners, reference.corners)) fail("corners");
+    if (fastResult != referenceResult) fail("result");
+    if (!sameBits(fast.positions, reference.positions)) fail("positions");
+    if (!sameBits(fast.texCoords, reference.texCoords)) fail("texCoords");
+    if (!sameBits(fast.normals, reference.normals)) fail("normals");
+    if (!sameBits(fast.corners, reference.corners)) fail("corners");
+  }
 
   MeshArrays corners;
   if (!fastResult || !resolveObjCorners(fast, corners)) {

@@ -46,8 +46,8 @@ void findShadedPassUniforms(ShadedPass& pass) {
 }
 
 void renderShadedPass(const ShadedPass& pass, const SceneObjects& sceneObjects, GLuint depthMap,
-                      int width, int height) {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                      GLuint framebuffer, int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);

@@ -36,12 +36,12 @@ void createShadedPass(ShadedPass& pass);
 // their fields; a uniform the program lacks gets -1.
 void findShadedPassUniforms(ShadedPass& pass);
 
-// Updates the camera once, then draws every object into the default framebuffer with the
-// viewport width x height: its texture on unit 0, `depthMap` on unit 1, every uniform set
+// Updates the camera once, then draws every object into `framebuffer` (0: the window) with
+// the viewport width x height: its texture on unit 0, `depthMap` on unit 1, every uniform set
 // again per object. Ends with `program` in use, texture unit 1 active with `depthMap` bound,
 // and no vertex array bound. Needs the scene vertex array bound and this frame's lightMvp.
 void renderShadedPass(const ShadedPass& pass, const SceneObjects& sceneObjects, GLuint depthMap,
-                      int width, int height);
+                      GLuint framebuffer, int width, int height);
 
 // Deletes the program and zeroes the record.
 void releaseShadedPass(ShadedPass& pass);

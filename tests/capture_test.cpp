@@ -1,6 +1,7 @@
 // The headless capture: window read-back top row first, area-averaging downscale, and
 // whole runs of the capture tool that give the same picture for the same tour time.
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "frame_capture.h"
+#include "frame_target.h"
 #include "test_files.h"
 
 namespace {
@@ -61,16 +63,11 @@ TEST(FrameCapture, ReadsTheWindowTopRowFirst) {
   }
 }
 
-TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
-  // A white triangle on black whose long edge runs diagonally across the four-sample test
-  // window: pixels along the edge are partly covered. Read unresolved, a driver may return one
-  // sample per pixel (llvmpipe does), so those pixels would come back black or white; the
-  // window shows their samples averaged, and so must the capture.
-  GLint samples = 0;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glGetIntegerv(GL_SAMPLES, &samples);
-  ASSERT_EQ(samples, 4) << "the test window should have four samples per pixel";
+namespace {
 
+// Draws a white triangle on black whose long edge runs diagonally across a 256 x 256
+// framebuffer: pixels along the edge are partly covered, with varied coverage.
+void drawDiagonalEdge(GLuint framebuffer) {
   const char* vertexSource = R"(#version 450 core
     void main() {
       const vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0));
@@ -95,6 +92,7 @@ TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
   GLuint vertexArray = 0;
   glGenVertexArrays(1, &vertexArray);
 
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, 256, 256);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -108,8 +106,11 @@ TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
   glUseProgram(0);
   glDeleteVertexArrays(1, &vertexArray);
   glDeleteProgram(program);
+}
 
-  const CapturedImage image = readWindowPixels(256, 256);
+// The window's picture of drawDiagonalEdge shows the edge antialiased: pixels between black
+// and white all along it, which a single sample per pixel cannot give.
+void expectAntialiasedEdge(const CapturedImage& image) {
   int black = 0, white = 0, between = 0;
   for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
     const int red = image.pixels[i];
@@ -119,6 +120,63 @@ TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
   EXPECT_GT(black, 20000);
   EXPECT_GT(white, 20000);
   EXPECT_GT(between, 150);
+}
+
+}  // namespace
+
+TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
+  // The frame is drawn as the demo draws it: into the four-sample test window or, where the
+  // display offers no multisampled window, into the frame target standing in for it. Read
+  // unresolved, a driver may return one sample per pixel (llvmpipe does), so the edge's
+  // pixels would come back black or white; the window shows their samples averaged, and so
+  // must the capture.
+  FrameTarget target;
+  ASSERT_TRUE(createFrameTarget(target, 256, 256));
+  GLint samples = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glGetIntegerv(GL_SAMPLES, &samples);
+  EXPECT_EQ(samples, frameSamples);
+
+  drawDiagonalEdge(target.framebuffer);
+  resolveFrameTarget(target);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  expectAntialiasedEdge(readWindowPixels(256, 256));
+  releaseFrameTarget(target);
+}
+
+TEST(FrameCapture, WindowWithoutSamplesGetsAMultisampledStandIn) {
+  // A window that asked for no samples gets none on any display: the frame target then
+  // stands in for it with four, and resolving puts the antialiased picture into the window.
+  GLFWwindow* const testWindow = glfwGetCurrentContext();
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_SAMPLES, 0);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  GLFWwindow* const plain = glfwCreateWindow(256, 256, "no samples", nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  glfwMakeContextCurrent(plain);
+  GLint windowSamples = -1;
+  glGetIntegerv(GL_SAMPLES, &windowSamples);
+  EXPECT_EQ(windowSamples, 0);
+
+  FrameTarget target;
+  ASSERT_TRUE(createFrameTarget(target, 256, 256));
+  ASSERT_NE(target.framebuffer, 0u);
+  GLint samples = 0;
+  glGetNamedRenderbufferParameteriv(target.colourBuffer, GL_RENDERBUFFER_SAMPLES, &samples);
+  EXPECT_EQ(samples, frameSamples);
+  drawDiagonalEdge(target.framebuffer);
+  resolveFrameTarget(target);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  expectAntialiasedEdge(readWindowPixels(256, 256));
+  releaseFrameTarget(target);
+  EXPECT_EQ(target.framebuffer, 0u);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+  glfwMakeContextCurrent(testWindow);
+  glfwDestroyWindow(plain);
 }
 
 TEST(FrameCapture, DownscaleAveragesTheAreaEachPixelCovers) {

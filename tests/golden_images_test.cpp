@@ -56,6 +56,13 @@ struct RgbImage {
   std::vector<std::uint8_t> pixels;  // RGB, rows top first
 };
 
+// GCC 14 warns -Wnull-dereference inside the vector's copy below, one line after `data` is
+// checked: it loses track of the buffer the vector has just allocated (never null when there
+// is anything to copy). A false positive, silenced for this one function, and only for GCC.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
 bool loadPng(const fs::path& path, RgbImage& image) {
   int channels = 0;
   unsigned char* data = stbi_load(path.string().c_str(), &image.width, &image.height, &channels, 3);
@@ -64,6 +71,9 @@ bool loadPng(const fs::path& path, RgbImage& image) {
   stbi_image_free(data);
   return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool writePng(const fs::path& path, const RgbImage& image) {
   return stbi_write_png(path.string().c_str(), image.width, image.height, 3, image.pixels.data(),

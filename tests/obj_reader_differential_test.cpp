@@ -96,6 +96,11 @@ std::string firstDifference(const char* name, const std::vector<T>& fast,
 }
 
 testing::AssertionResult scansAlike(const std::string& text) {
+  // A C library older than the number grammar's "nan(...)" token reads such a text otherwise;
+  // the pinned table below says how the fast reader reads it.
+  if (!referenceReadsNanSequences() && holdsNanSequence(text)) {
+    return testing::AssertionSuccess() << "not compared: this scanf stops after \"nan\"";
+  }
   const Scan fast = scanFast(text);
   const Scan reference = scanReference(text);
   std::string difference;
@@ -121,6 +126,8 @@ const std::vector<std::string>& trickyNumbers() {
         "0xe", "0x1e+5", "-0x", "+0x1.fffffep127", "0x1.fffffffp127", "0x1p-149", "0x1p-150",
         "0xABCDEF.8p-3", "0x.8", "0x1.P2", "0x0p0", "0x10p-1x",
         "nan", "NaN", "NAN", "-nan", "+nan", "nan(123)", "nan()", "na", "nax", "n", "-n",
+        "nan(0x1F)", "-NaN(007)", "nan(abc_9)", "nan(1", "nan(", "nan(-1)", "nan( 1)",
+        "nan(1)(2)", "nan(99999999999999999999)",
         "inf", "-INF", "+Inf", "infinity", "INFINITY", "-Infinity", "infin", "infinit",
         "infx", "infinityx", "Infinity5", "i", "in", "-i",
         "-", "+", "--1", "+-1", "-+1", "++1", ".", "-.", "+.", "..5", "1..2", "1.2.3", "1-2",
@@ -328,6 +335,44 @@ TEST(ObjReaderDifferential, randomMutationsOfAValidModel) {
       }
     }
     ASSERT_TRUE(scansAlike(text)) << "variant " << variant;
+  }
+}
+
+// "nan(n-char-sequence)", "inf" and "infinity" are one number each, as the C standard's
+// grammar has it: the sequence's payload and sign in the NaN's bits, a parenthesis left open
+// or holding another character a failed conversion that has taken what it read.
+TEST(ObjReaderDifferential, nanSequencesAndInfinitiesAreOneNumberEach) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint32_t> positionBits;  // x, y, z of each position, as float bits
+  };
+  const std::uint32_t two = 0x40000000u, three = 0x40400000u, infinity = 0x7F800000u;
+  const Case cases[] = {
+      {"v nan(123) 2 3\n", {0x7FC0007Bu, two, three}},
+      {"v -nan(1) 2 3\n", {0xFFC00001u, two, three}},
+      {"v NaN() 2 3\n", {0x7FC00000u, two, three}},
+      {"v nan(0x10) 2 3\n", {0x7FC00010u, two, three}},
+      {"v nan(010) 2 3\n", {0x7FC00008u, two, three}},  // octal, as strtoull reads "010"
+      {"v nan(0x400001) 2 3\n", {0x7FC00001u, two, three}},  // the low 22 bits only
+      {"v nan(99999999999999999999) 2 3\n", {0x7FFFFFFFu, two, three}},  // saturated
+      {"v nan(abc_XYZ) 2 3\n", {0x7FC00000u, two, three}},  // no number: no payload
+      {"v nan(08) 2 3\n", {0x7FC00000u, two, three}},       // not octal: no payload
+      {"v inf infinity -INFINITY\n", {infinity, infinity, 0xFF800000u}},
+      // An open parenthesis: the conversion fails, having taken "nan(12 "; "3" is then read
+      // as the next line's header and skipped with its line.
+      {"v nan(12 3\nv 2 2 2\n", {0, 0, 0, two, two, two}},
+      {"v nan(-1) 2 3\nv 2 2 2\n", {0, 0, 0, two, two, two}},
+      // The second '(' starts no number: y and z stay 0, and "(2)" is skipped as a header.
+      {"v nan(1)(2) 3\nv 2 2 2\n", {0x7FC00001u, 0, 0, two, two, two}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Scan fast = scanFast(c.text);
+    EXPECT_TRUE(fast.result);
+    std::vector<std::uint32_t> bits(fast.tables.positions.size() * 3);
+    if (!bits.empty()) std::memcpy(bits.data(), fast.tables.positions.data(), bits.size() * 4);
+    EXPECT_EQ(bits, c.positionBits);
+    EXPECT_TRUE(scansAlike(c.text));  // compared where the C library reads by the grammar
   }
 }
 

@@ -183,7 +183,7 @@ class RenderPasses : public testing::Test {
 
   static void renderFrame(SceneObjects& scene) {
     renderShadowMapPass(shadow, sceneVertexArray, scene);
-    renderShadedPass(shaded, scene, shadow.depthMap, windowSize, windowSize);
+    renderShadedPass(shaded, scene, shadow.depthMap, 0, windowSize, windowSize);
   }
 
   static constexpr int windowSize = 256;  // the test context's window
@@ -368,7 +368,7 @@ TEST_F(RenderPasses, ShadedPassSetsEveryUniformAndBothUnitsForEveryObject) {
   }
   glBindVertexArray(sceneVertexArray);  // as the shadow-map pass leaves it
   CallRecorder recorder;
-  renderShadedPass(shaded, objects, shadow.depthMap, windowSize, windowSize);
+  renderShadedPass(shaded, objects, shadow.depthMap, 0, windowSize, windowSize);
 
   EXPECT_EQ(recorder.count("glUniformMatrix4fv"), 60u);
   EXPECT_EQ(recorder.count("glUniform3f"), 15u);

@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds the demo, its tools and its tests into build/.
+# The developer build: configures and builds the demo, its tools and its tests with warnings
+# as errors, into build/ with the system's default compiler, or into build-clang/ with clang
+# (--clang). The demo's own run (tools/demo.sh) builds without warnings as errors, so that a
+# newer compiler's new warnings never stop a user from running it.
+# Usage: build.sh [--clang] [CMAKE_OPTIONS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DDEMO_WERROR=ON >/dev/null
-cmake --build build -j "$(nproc)"
+build=build compilers=()
+if [ "${1:-}" = --clang ]; then
+  shift
+  build=build-clang compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
+cmake -S . -B "$build" "${compilers[@]}" -DDEMO_WERROR=ON "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)"

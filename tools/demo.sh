@@ -6,7 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --demo
-bash tools/build.sh
+# The demo and what its run uses only, and with the compiler's warnings as warnings: a newer
+# compiler than the project was tried with must not stop the demo.
+cmake -S . -B build -DDEMO_WERROR=OFF >/dev/null
+cmake --build build -j "$(nproc)" --target room_demo capture runtime_data room_data
 
 if [ -n "${DISPLAY:-}" ]; then
   cd build && exec ./room_demo "$@"

@@ -2,18 +2,21 @@
 # Runs a command under one of the OpenGL implementations the tests are proven on:
 #
 #   llvmpipe          the system's Mesa and its software rasteriser (the default everywhere)
-#   mesa25-llvmpipe   Mesa 25 from Debian's backports suite: the same rasteriser, newer
+#   mesa25-llvmpipe   the same rasteriser from Mesa 25 or later
 #   zink              Mesa 25's OpenGL on Vulkan, over Mesa's software Vulkan driver
 #                     (lavapipe): a second, independent GL implementation that, unlike
 #                     llvmpipe, does not run every command in the order it was given
 #
 # Usage: gl-stack.sh STACK COMMAND [ARGS...]
-#        gl-stack.sh prepare          (fetch and unpack Mesa 25 only)
+#        gl-stack.sh prepare          (make Mesa 25 ready only)
 #
-# Mesa 25 is never installed: its Debian packages are downloaded once with apt-get under a
-# private sources list and state directory (the archive's address taken from the system's
-# own apt sources), unpacked with dpkg -x into build/gl-stacks/mesa25, and chosen for one
-# process by its environment. Start the virtual display outside this script
+# Debian 13 and later have Mesa 25 as the system's own: the script installs its Vulkan
+# driver if missing and chooses the stack by environment variables. Debian 12 has Mesa 22,
+# whose zink does not start on lavapipe: there Mesa 25 is never installed, but its packages
+# are downloaded once from Debian's bookworm-backports suite with apt-get under a private
+# sources list and state directory (the archive's address taken from the system's own apt
+# sources), unpacked with dpkg -x into build/gl-stacks/mesa25, and chosen for one process by
+# its environment. Start the virtual display outside this script
 # (xvfb-run ... gl-stack.sh zink CMD), so that the X server keeps the system's Mesa.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,31 +26,25 @@ suite=bookworm-backports
 packages=(libgl1-mesa-dri libglx-mesa0 mesa-libgallium mesa-vulkan-drivers libgbm1
           libdrm2 libdrm-amdgpu1 libdrm-intel1)
 # Libraries Mesa 25 links that the system's Mesa does not pull in, and glxinfo to show which
-# implementation answers: plain bookworm packages.
+# implementation answers: packages of the system's own release.
 system_packages=(libvulkan1 libwayland-client0 mesa-utils)
+# Debian 12 (bookworm) takes Mesa 25 from its backports; later releases have it.
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+if [ "$release" = bookworm ]; then
+  backports=yes
+else
+  backports=""
+  system_packages+=(mesa-vulkan-drivers)  # lavapipe, for zink
+fi
+# shellcheck source=debian-archive.sh
+. "$top/tools/debian-archive.sh"
 
 usage() {
   echo "usage: $0 {llvmpipe|mesa25-llvmpipe|zink} COMMAND [ARGS...] | $0 prepare" >&2
   exit 2
 }
 
-# The URI of the system's main Debian archive, from its deb822 or one-line sources.
-debian_archive() {
-  local uri=""
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    uri=$(awk '/^URIs:/ { u = $2 } /^Suites:/ && / bookworm( |$)/ && u { print u; exit }' \
-      /etc/apt/sources.list.d/debian.sources)
-  fi
-  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
-    uri=$(awk '$1 == "deb" && $0 ~ / bookworm main/ { for (i = 2; i <= NF; i++)
-      if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' /etc/apt/sources.list)
-  fi
-  [ -n "$uri" ] || { echo "no Debian bookworm archive found in the system's apt sources" >&2; return 1; }
-  echo "$uri"
-}
-
-prepare() {
-  [ -f "$prefix/.ready" ] && return 0
+install_system_packages() {
   local missing=() p
   for p in "${system_packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -57,13 +54,20 @@ prepare() {
     echo "Installing ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
+}
 
+prepare() {
+  install_system_packages
+  [ -n "$backports" ] || return 0
+  [ -f "$prefix/.ready" ] && return 0
+  local archive
+  archive=$(debian_archive) || exit 1
   echo "Fetching Mesa 25 from $suite into $prefix (once)"
   local apt=$stacks/apt
   rm -rf "$apt" "$prefix"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" \
     "$apt/debs" "$prefix"
-  echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $(debian_archive) $suite main" \
+  echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive $suite main" \
     >"$apt/sources.list"
   local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
                  -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
@@ -96,11 +100,13 @@ case $stack in
 esac
 
 prepare >&2
-lib=$prefix/usr/lib/$multiarch
-export LD_LIBRARY_PATH=$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-export LIBGL_DRIVERS_PATH=$lib/dri
+if [ -n "$backports" ]; then
+  lib=$prefix/usr/lib/$multiarch
+  export LD_LIBRARY_PATH=$lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+  export LIBGL_DRIVERS_PATH=$lib/dri
+  [ "$stack" != zink ] || export VK_ICD_FILENAMES=$prefix/icd/lvp_icd.json
+fi
 if [ "$stack" = zink ]; then
-  export VK_ICD_FILENAMES=$prefix/icd/lvp_icd.json
   # zink refuses a CPU Vulkan device unless software rendering is asked for.
   export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink
   export XDG_RUNTIME_DIR=$stacks/runtime

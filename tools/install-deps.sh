@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the demo need, if missing.
-# With --demo it also installs what only the demo run needs (ffmpeg, to record the tour on
-# a machine without a display); with --windows what the Windows cross build and its run under
-# Wine need (tools/test-windows.sh).
+# Installs the Debian packages that building, running and testing the demo need, if missing,
+# on Debian 12 (bookworm) or 13 (trixie). With --demo it also installs what only the demo run
+# needs (ffmpeg, to record the tour on a machine without a display); with --windows what the
+# Windows cross build and its run under Wine need (tools/test-windows.sh). On any other
+# system it says so in one line and points at README.md's "Other systems".
 set -euo pipefail
+
+# The system, from os-release: only Debian's package names are known here.
+id="" version="" pretty="an unknown system"
+if [ -r /etc/os-release ]; then
+  # shellcheck disable=SC1091
+  id=$(. /etc/os-release && echo "${ID:-}")
+  version=$(. /etc/os-release && echo "${VERSION_ID:-}")
+  pretty=$(. /etc/os-release && echo "${PRETTY_NAME:-$ID}")
+fi
+if [ "$id" != debian ] || { [ "$version" != 12 ] && [ "$version" != 13 ]; }; then
+  echo "tools/install-deps.sh installs packages on Debian 12 and 13 only, and this is $pretty:" \
+    "README.md's \"Other systems\" section lists the packages and the build commands elsewhere." >&2
+  exit 1
+fi
 
 packages=(
   build-essential cmake                                  # toolchain
@@ -12,7 +27,7 @@ packages=(
   imagemagick                                            # screenshots and image comparison
   libgtest-dev libbenchmark-dev                          # tests and benchmarks
   glslang-tools libsquish-dev                            # shader checks, DXT compression
-  clang libclang-rt-14-dev                               # fuzzing and sanitizers
+  clang                                                  # fuzzing and sanitizers (runtime below)
   libtinyobjloader-dev libmeshoptimizer-dev              # peers the benchmarks measure against
 )
 case "${1:-}" in
@@ -25,26 +40,35 @@ case "${1:-}" in
     ;;
 esac
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+install() {
+  local missing=() package
+  for package in "$@"; do
+    installed "$package" || missing+=("$package")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Run this script as root (or install them with: sudo apt-get install ${missing[*]})." >&2
+    exit 1
   fi
-done
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if [ -z "${updated:-}" ]; then
+    apt-get update -qq
+    updated=1
+  fi
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "Installed ${#missing[@]} packages."
+  installed_any=1
+}
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "All required packages are installed."
-  exit 0
-fi
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Run this script as root (or install them with: sudo apt-get install ${missing[*]})." >&2
-  exit 1
-fi
-
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-echo "Installed ${#missing[@]} packages."
+install "${packages[@]}"
+# libFuzzer and the sanitizer runtimes ship apart from clang, one package per clang version:
+# the one that matches the clang just found (14 on Debian 12, 19 on Debian 13).
+clang_major=$(clang -dumpversion | cut -d. -f1)
+install "libclang-rt-$clang_major-dev"
+[ -n "${installed_any:-}" ] || echo "All required packages are installed."

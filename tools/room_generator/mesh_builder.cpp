@@ -180,6 +180,15 @@ void addLathe(ModelMesh& mesh, const glm::mat4& frame, const std::vector<Profile
   }
 }
 
+// GCC 14 warns -Wfree-nonheap-object at the end of this function, where `positions` and
+// `normals` are destroyed, once it has inlined emitTriangle's push_back (its reallocation
+// frees the old buffer): it then mixes up the vectors' pointers. Every buffer here is freed
+// only by the vector that allocated it, so the warning is a false positive; it is silenced for
+// this one function, and only for GCC.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
 void addSurface(ModelMesh& mesh, const glm::mat4& frame, int sCount, int tCount,
                 const std::function<glm::vec3(float, float)>& point, const UvRect& rect,
                 bool wrapS) {
@@ -235,6 +244,10 @@ void addSurface(ModelMesh& mesh, const glm::mat4& frame, int sCount, int tCount,
     }
   }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void addPolygon(ModelMesh& mesh, const glm::mat4& frame, const std::vector<glm::vec2>& polygon,
                 const UvRect& rect) {

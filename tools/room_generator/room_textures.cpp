@@ -351,8 +351,8 @@ Image paintToyCarTexture() {
     return mottled(vec3(0.07f, 0.07f, 0.075f), x, y, 211u, 0.2f) * (1.0f - 0.5f * tread);
   });
   paintRegion(image, hub, [&](float, float t, float, float, vec3) {
-    vec3 chrome = vec3(0.75f, 0.77f, 0.8f) * (0.8f + 0.3f * std::sin(t * 14.0f));
-    return t > 0.8f ? red : chrome;
+    const vec3 shine = vec3(0.75f, 0.77f, 0.8f) * (0.8f + 0.3f * std::sin(t * 14.0f));
+    return t > 0.8f ? red : shine;
   });
   paintRegion(image, headlight, [](float, float t, float, float, vec3) {
     return t > 0.6f ? vec3(1.0f, 0.97f, 0.8f) : vec3(0.75f, 0.77f, 0.8f);

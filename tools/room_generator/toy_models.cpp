@@ -343,12 +343,12 @@ ModelMesh buildWarship() {
   };
   const Turret turrets[] = {{7.4f, deckHeight(7.4f), 0.0f}, {5.4f, 2.0f, 0.0f},
                             {-8.0f, deckHeight(-8.0f), pi}};
-  for (const Turret& turret : turrets) {
+  for (const Turret& placed : turrets) {
     const glm::mat4 frame =
-        glm::rotate(translation({0, turret.base, turret.z}), turret.facing, glm::vec3(0, 1, 0));
-    if (turret.base > deckHeight(turret.z) + 0.1f)
-      addRod(mesh, translation({0, deckHeight(turret.z) - 0.1f, turret.z}), 0.85f, 0.0f,
-             turret.base - deckHeight(turret.z) + 0.1f, 20, region(warshipLayout::turret));
+        glm::rotate(translation({0, placed.base, placed.z}), placed.facing, glm::vec3(0, 1, 0));
+    if (placed.base > deckHeight(placed.z) + 0.1f)
+      addRod(mesh, translation({0, deckHeight(placed.z) - 0.1f, placed.z}), 0.85f, 0.0f,
+             placed.base - deckHeight(placed.z) + 0.1f, 20, region(warshipLayout::turret));
     addLathe(mesh, frame,
              {{0.0f, 0.0f}, {1.05f, 0.0f, true}, {1.05f, 0.55f}, {0.85f, 0.85f, true},
               {0.0f, 0.88f}},
@@ -383,14 +383,14 @@ ModelMesh buildSailingShip() {
     const float rise = std::max(0.0f, (x - 5.0f) / 4.0f);
     return 2.0f + 2.2f * rise * rise + 0.4f * std::max(0.0f, (-6.5f - x) / 2.5f);
   };
-  auto deck = [=](float x) {
+  auto deckAt = [=](float x) {
     const float bowRise = std::max(0.0f, (x - 4.0f) / 5.0f);
     const float castle = 1.0f / (1.0f + std::exp(-(-4.8f - x) * 3.0f));  // raised stern
     return 5.2f + 0.8f * bowRise * bowRise + 1.3f * castle;
   };
   auto section = [=](float x, float theta) {  // theta -pi/2 (port deck edge) to pi/2
     const float c = std::pow(std::max(0.0f, std::cos(theta)), 0.6f);
-    return glm::vec3(x, deck(x) - (deck(x) - keel(x)) * c, breadth(x) * std::sin(theta));
+    return glm::vec3(x, deckAt(x) - (deckAt(x) - keel(x)) * c, breadth(x) * std::sin(theta));
   };
   addSurface(
       mesh, identity, 36, 16,
@@ -400,7 +400,7 @@ ModelMesh buildSailingShip() {
       mesh, identity, 36, 4,
       [=](float s, float t) {
         const float x = stern + (bow - stern) * s;
-        return glm::vec3(x, deck(x), breadth(x) * (1.0f - 2.0f * t));
+        return glm::vec3(x, deckAt(x), breadth(x) * (1.0f - 2.0f * t));
       },
       region(shipLayout::deck), false);
   {
@@ -435,9 +435,9 @@ ModelMesh buildSailingShip() {
                         {0.0f, 18.4f, {9.2f, 14.2f}, {3.3f, 2.5f}},
                         {-5.2f, 14.6f, {0.0f, 0.0f}, {0.0f, 0.0f}}};
   for (const Mast& mast : masts) {
-    addLathe(mesh, translation({mast.x, deck(mast.x) - 0.3f, 0}),
-             {{0.0f, 0.0f}, {0.24f, 0.0f, true}, {0.12f, mast.top - deck(mast.x) + 0.3f, true},
-              {0.0f, mast.top - deck(mast.x) + 0.35f}},
+    addLathe(mesh, translation({mast.x, deckAt(mast.x) - 0.3f, 0}),
+             {{0.0f, 0.0f}, {0.24f, 0.0f, true}, {0.12f, mast.top - deckAt(mast.x) + 0.3f, true},
+              {0.0f, mast.top - deckAt(mast.x) + 0.35f}},
              10, region(spar));
     for (int y = 0; y < 2 && mast.widths[y] > 0.0f; ++y) {
       const float w = mast.widths[y];
@@ -445,7 +445,7 @@ ModelMesh buildSailingShip() {
                                glm::vec3(1, 0, 0)),
              0.09f, 0.0f, 2.0f * w + 0.4f, 6, region(spar));
       const float top = mast.yards[y] - 0.1f;
-      const float low = y == 0 ? deck(mast.x) + 1.1f : mast.yards[0] + 0.25f;
+      const float low = y == 0 ? deckAt(mast.x) + 1.1f : mast.yards[0] + 0.25f;
       addCurvedSheet(
           mesh, identity, 8, 6,
           [=](float s, float t) {
@@ -459,10 +459,10 @@ ModelMesh buildSailingShip() {
   }
   // Spanker on the mizzen, jib from the bowsprit to the foremast.
   addSheet(mesh, translation({0, 0, 0}),
-           {{-9.4f, deck(-5.2f) + 1.2f}, {-5.45f, deck(-5.2f) + 1.2f}, {-5.45f, 13.6f},
+           {{-9.4f, deckAt(-5.2f) + 1.2f}, {-5.45f, deckAt(-5.2f) + 1.2f}, {-5.45f, 13.6f},
             {-8.6f, 11.6f}},
            0.06f, region(sail));
-  const glm::vec3 bowspritRoot(8.0f, deck(8.0f) + 0.1f, 0.0f), bowspritTip(13.0f, 8.2f, 0.0f);
+  const glm::vec3 bowspritRoot(8.0f, deckAt(8.0f) + 0.1f, 0.0f), bowspritTip(13.0f, 8.2f, 0.0f);
   addRod(mesh, frameBetween(bowspritRoot, bowspritTip), 0.14f, 0.0f,
          glm::length(bowspritTip - bowspritRoot), 8, region(spar));
   addSheet(mesh, identity, {{8.6f, 7.6f}, {12.6f, 8.1f}, {4.9f, 15.0f}}, 0.06f, region(sail));

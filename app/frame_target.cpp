@@ -1,0 +1,47 @@
+// A multisampled framebuffer of the demo's own, for windows that have no samples.
+#include "frame_target.h"
+
+bool createFrameTarget(FrameTarget& target, int width, int height, int samples) {
+  target = FrameTarget{};
+  GLint windowSamples = 0;
+  glGetIntegerv(GL_SAMPLES, &windowSamples);
+  if (windowSamples >= samples) return true;
+
+  target.width = width;
+  target.height = height;
+  // A blit may resolve samples only between colour buffers of the same format: the colour
+  // buffer takes the window's, with or without alpha.
+  GLint alphaBits = 0;
+  glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT,
+                                             GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+  glCreateRenderbuffers(1, &target.colourBuffer);
+  glNamedRenderbufferStorageMultisample(target.colourBuffer, samples,
+                                        alphaBits > 0 ? GL_RGBA8 : GL_RGB8, width, height);
+  glCreateRenderbuffers(1, &target.depthBuffer);
+  glNamedRenderbufferStorageMultisample(target.depthBuffer, samples, GL_DEPTH_COMPONENT24,
+                                        width, height);
+  glCreateFramebuffers(1, &target.framebuffer);
+  glNamedFramebufferRenderbuffer(target.framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                 target.colourBuffer);
+  glNamedFramebufferRenderbuffer(target.framebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                 target.depthBuffer);
+  return glCheckNamedFramebufferStatus(target.framebuffer, GL_DRAW_FRAMEBUFFER) ==
+         GL_FRAMEBUFFER_COMPLETE;
+}
+
+void resolveFrameTarget(const FrameTarget& target) {
+  if (target.framebuffer == 0) return;
+  // Into the window's draw buffer, the back buffer; the same rectangle on both sides, as a
+  // resolving blit requires.
+  glBlitNamedFramebuffer(target.framebuffer, 0, 0, 0, target.width, target.height, 0, 0,
+                         target.width, target.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void releaseFrameTarget(FrameTarget& target) {
+  if (target.framebuffer != 0) {
+    glDeleteFramebuffers(1, &target.framebuffer);
+    glDeleteRenderbuffers(1, &target.colourBuffer);
+    glDeleteRenderbuffers(1, &target.depthBuffer);
+  }
+  target = FrameTarget{};
+}

@@ -1,0 +1,31 @@
+// The framebuffer the frame is drawn into. The demo asks for a window with four samples per
+// pixel; a system whose windows cannot have them (a virtual X server may offer no
+// multisampled visual at all) gets a four-sample framebuffer of the demo's own instead, which
+// is resolved into the window before every swap. The picture is antialiased either way.
+#pragma once
+
+#include <GL/glew.h>
+
+// Samples per pixel the demo draws with.
+constexpr int frameSamples = 4;
+
+struct FrameTarget {
+  GLuint framebuffer = 0;  // 0: the window's own, which has the samples
+  GLuint colourBuffer = 0;
+  GLuint depthBuffer = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Reads the window's samples per pixel (GL_SAMPLES of the default framebuffer). With fewer
+// than `samples`, makes a framebuffer of `width` x `height` pixels with that many samples, a
+// colour buffer of the window's format and a depth buffer; otherwise leaves `target` at the
+// window. False when the framebuffer cannot be completed. Needs the window's context current.
+bool createFrameTarget(FrameTarget& target, int width, int height, int samples = frameSamples);
+
+// Resolves the frame into the window's back buffer (a blit that averages each pixel's
+// samples), ready to be swapped. Makes no GL call when the target is the window.
+void resolveFrameTarget(const FrameTarget& target);
+
+// Deletes what createFrameTarget made, if anything, and leaves `target` at the window.
+void releaseFrameTarget(FrameTarget& target);
