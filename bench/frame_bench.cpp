@@ -230,9 +230,11 @@ FrameSample measureClearFrame(Demo& demo) {
   FrameSample sample;
   const double cpuStart = processCpuMilliseconds();
   const Clock::time_point frameStart = Clock::now();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, demo.clientWidth, demo.clientHeight);
+  // Into the frame's target, as the demo draws: the window, or its multisampled stand-in.
+  glBindFramebuffer(GL_FRAMEBUFFER, demo.frameTarget.framebuffer);
+  glViewport(0, 0, demo.framebufferWidth, demo.framebufferHeight);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  resolveFrameTarget(demo.frameTarget);
   endFrame(demo);
   sample.wholeMs = millisecondsSince(frameStart);
   sample.processCpuMs = processCpuMilliseconds() - cpuStart;
