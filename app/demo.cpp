@@ -8,6 +8,15 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "camera.h"
 #include "dds_texture.h"
@@ -16,12 +25,32 @@
 
 namespace {
 
-// A start-up failure: one line on standard error, then the console is held open until the
-// user answers, so the message can be read before the process ends.
+// Whether standard input is a terminal (on Windows, a console) that a user types into; a
+// pipe, a file or a closed stream is not.
+bool inputIsATerminal() {
+#if defined(_WIN32)
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
+  return isatty(STDIN_FILENO) == 1;
+#endif
+}
+
+// Holds a console window open until the user has read the messages above, when there is a
+// user at a terminal to press Enter; never waits on a pipe or a closed stream.
+void waitForEnterAtTerminal() {
+  if (!inputIsATerminal()) return;
+  std::fprintf(stderr, "Press Enter to close.\n");
+  for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+  }
+}
+
+// A start-up failure: one line on standard error; the window, if any, is closed (a full-screen
+// window would hide the console), then the console is held open until the user answers.
 bool failStartup(const std::string& message, bool terminateGlfw) {
   std::fprintf(stderr, "%s\n", message.c_str());
-  std::getchar();
   if (terminateGlfw) glfwTerminate();
+  waitForEnterAtTerminal();
   return false;
 }
 
@@ -36,6 +65,26 @@ void recordGlfwError(int /*code*/, const char* description) {
 // What failed, then the window library's own description of why, when it gave one.
 std::string glfwFailure(const char* what) {
   return latestGlfwError.empty() ? std::string(what) : std::string(what) + ": " + latestGlfwError;
+}
+
+// What the system's OpenGL offers when the demo's context cannot be made: the version and
+// renderer of a plain context (no version, profile or samples asked for), or a note that not
+// even that can be made. Leaves no window or current context behind.
+std::string offeredOpenGl() {
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  GLFWwindow* const probe = glfwCreateWindow(64, 64, "OpenGL probe", nullptr, nullptr);
+  if (probe == nullptr) return "no OpenGL context can be made here at all";
+  glfwMakeContextCurrent(probe);
+  const auto text = [](GLenum name) {
+    const GLubyte* value = glGetString(name);
+    return value != nullptr ? std::string(reinterpret_cast<const char*>(value)) : "?";
+  };
+  const std::string offered =
+      "a plain context here is OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER);
+  glfwMakeContextCurrent(nullptr);
+  glfwDestroyWindow(probe);
+  return offered;
 }
 
 void installDebugOutput() {
@@ -75,7 +124,14 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   } else {
     demo.window = glfwCreateWindow(1920, 1080, "Project", glfwGetPrimaryMonitor(), nullptr);
   }
-  if (demo.window == nullptr) return failStartup(glfwFailure("Failed to open GLFW window"), true);
+  if (demo.window == nullptr) {
+    const std::string reason = latestGlfwError;
+    return failStartup("Failed to open GLFW window: the demo needs an OpenGL 4.5 core-profile "
+                       "context" +
+                           (reason.empty() ? std::string() : "; GLFW says: " + reason) + "; " +
+                           offeredOpenGl(),
+                       true);
+  }
   mainWindow = demo.window;
   glfwMakeContextCurrent(demo.window);
   glfwGetWindowSize(demo.window, &demo.clientWidth, &demo.clientHeight);

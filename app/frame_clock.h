@@ -14,6 +14,7 @@ void startFrameClock(FrameClock& clock, double now);
 
 // Takes this frame's reading `now`: returns the step since the previous frame as float
 // seconds and prints "%f ms/frame" to `report` when the report window has run a whole
-// second. The window advances by exactly one second per report, so after a long frame
-// the following frames each report until it has caught up.
+// second. The window advances by exactly one second per report. When two seconds or more
+// have passed (a stall), one report gives the average over that whole time instead, and
+// the window starts again at `now`.
 float tickFrameClock(FrameClock& clock, double now, std::FILE* report);

@@ -116,10 +116,11 @@ GLuint uploadDdsLevels(const DdsImage& image, const unsigned char* data) {
 GLuint readDdsTexture(const char* path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
   if (!file) {
+    // The run goes on without the texture; nothing waits for a key (the demo's window may
+    // cover the console).
     std::printf("%s could not be opened. Are you in the right directory ? "
-                "Don't forget to read the FAQ !\n", path);
+                "See README.md !\n", path);
     std::fflush(stdout);
-    std::getchar();
     return 0;
   }
 

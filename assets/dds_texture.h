@@ -74,7 +74,7 @@ DdsImage parseDdsFile(const unsigned char* bytes, std::size_t byteCount);
 // it bound with GL_UNPACK_ALIGNMENT at 1. When the levels stop before 1x1 it limits
 // GL_TEXTURE_MAX_LEVEL to the last one, so that the texture is complete under the default
 // filter; a chain down to 1x1 gets no texture parameter. A cube map gives its first face.
-// Returns 0 when the file cannot be opened (after a message and a wait for one character),
+// Returns 0 when the file cannot be opened (after a message),
 // or is refused (no texture is created; every refusal but a file that is not DDS at all is
 // named in one line on standard output).
 GLuint readDdsTexture(const char* path);

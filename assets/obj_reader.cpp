@@ -646,9 +646,10 @@ bool readObjMesh(const char* path, MeshArrays& destination) {
   std::printf("Loading OBJ file %s...\n", path);
   std::FILE* file = std::fopen(path, "r");
   if (file == nullptr) {
+    // The run goes on without the model; nothing waits for a key (the demo's window may
+    // cover the console).
     std::printf("Impossible to open the file ! Are you in the right path ? "
-                "See Tutorial 1 for details\n");
-    std::getchar();
+                "See README.md for details\n");
     return false;
   }
   std::size_t size = 0;

@@ -48,6 +48,6 @@ ObjRefusal explainObjRefusal(const char* text, std::size_t size);
 // corner, in file order, to `destination` (callers pass empty arrays; `indices` is left
 // alone). Prints its progress and failures on standard output, a refusal followed by a line
 // naming the file, the line and the reason. Returns false, with
-// `destination` unchanged, when the file cannot be opened (after waiting for one character
-// on standard input) or when a face cannot be parsed or names a missing entry.
+// `destination` unchanged, when the file cannot be opened or when a face cannot be parsed or
+// names a missing entry. Never reads standard input.
 bool readObjMesh(const char* path, MeshArrays& destination);

@@ -57,9 +57,9 @@ GLuint buildFromStages(std::vector<Stage>& stages, bool detachAfterLink) {
   for (Stage& stage : stages) stage.shader = glCreateShader(stage.type);
 
   if (!readWholeFile(stages[0].path, stages[0].source)) {
+    // Nothing waits for a key: the demo's window may cover the console.
     std::printf("Impossible to open %s. Are you in the right directory ? "
-                "Don't forget to read the FAQ !\n", stages[0].path);
-    std::getchar();
+                "See README.md !\n", stages[0].path);
     // Nothing else would ever use these shader objects.
     for (Stage& stage : stages) glDeleteShader(stage.shader);
     return 0;

@@ -7,7 +7,7 @@
 
 // Compiles and links the two files, printing progress and the driver's logs on standard
 // output. Returns the program even when a compile or the link failed; returns 0 only when
-// the vertex file cannot be opened (after a message and a wait for one character).
+// the vertex file cannot be opened (after a message).
 GLuint buildShaderProgram(const char* vertexPath, const char* fragmentPath);
 
 // As buildShaderProgram, with a geometry stage; the shaders are detached after linking.

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <iterator>
@@ -19,6 +20,14 @@ constexpr float turnRate = 0.005f;   // radians per pixel of cursor travel
 constexpr double cursorAnchorX = 512.0;
 constexpr double cursorAnchorY = 384.0;
 constexpr float rightAngle = 1.57f;  // between the heading and the right vector (not pi/2)
+
+// A long frame (a stall, a slow machine) moves the tour in steps of a 30-frames-per-second
+// frame, each with the segment in force at its end, as such frames would: the path does not
+// depend on how often frames come, and a stall cannot carry the camera off its path.
+constexpr double tourStepLength = 1.0 / 30.0;
+// Free look moves by at most this much time's worth of travel in one frame, so that a stall
+// with a key held does not carry the camera through a wall.
+constexpr float freeLookStepLimit = 0.5f;
 
 CameraState camera;
 
@@ -119,6 +128,29 @@ glm::vec3 followCameraTour(glm::vec3& position, double t, float dt) {
   return segment->lookTarget(position, t);
 }
 
+namespace {
+
+// Moves `position` along the tour from tour time `from` to `to` (below the tour's end) and
+// returns the point to look at. A step no longer than a 30-frames-per-second frame is one
+// step of `dt`, the frame's own; a longer one is split into equal steps of at most that.
+glm::vec3 moveAlongTour(glm::vec3& position, double from, double to, float dt) {
+  const double gap = to - from;
+  // The margin keeps a frame of exactly 1/30 s, whatever its rounding, in one step.
+  const int steps = gap > tourStepLength ? int(std::ceil(gap / tourStepLength - 1e-6)) : 1;
+  if (steps <= 1) return followCameraTour(position, to, dt);
+  const double step = gap / steps;
+  glm::vec3 target(0.0f);
+  double previous = from;
+  for (int k = 1; k <= steps; ++k) {
+    const double at = k == steps ? to : from + k * step;
+    target = followCameraTour(position, at, float(at - previous));
+    previous = at;
+  }
+  return target;
+}
+
+}  // namespace
+
 void updateCameraFromInput() {
   if (!camera.updated) {
     camera.previousUpdateTime = glfwGetTime();
@@ -128,6 +160,7 @@ void updateCameraFromInput() {
   const double now = glfwGetTime();
   const float dt = float(now - camera.previousUpdateTime);
   const double t = now - camera.tourStartTime;
+  const double previousT = camera.previousUpdateTime - camera.tourStartTime;
 
   // The mouse turns the camera during the tour too; the tour just does not look at it.
   double cursorX = 0.0;
@@ -147,13 +180,19 @@ void updateCameraFromInput() {
   glm::vec3 target;
   glm::vec3 viewUp;
   if (t < cameraTourLength) {
-    target = followCameraTour(camera.cameraPosition, t, dt);
+    target = moveAlongTour(camera.cameraPosition, previousT, t, dt);
     viewUp = glm::vec3(0.0f, 1.0f, 0.0f);
   } else {
+    // A frame that ends the tour first finishes its path.
+    if (previousT < cameraTourLength) {
+      const double tourEnd = std::nextafter(cameraTourLength, 0.0);
+      moveAlongTour(camera.cameraPosition, previousT, tourEnd, float(tourEnd - previousT));
+    }
+    const float step = std::min(dt, freeLookStepLimit);
     for (const FreeLookKey& k : freeLookKeys) {
       if (glfwGetKey(mainWindow, k.key) != GLFW_PRESS) continue;
       const glm::vec3 axis = k.axis == FreeLookAxis::forward ? forward : right;
-      camera.cameraPosition += (k.sign * axis) * dt * moveSpeed;
+      camera.cameraPosition += (k.sign * axis) * step * moveSpeed;
     }
     target = camera.cameraPosition + forward;
     viewUp = up;

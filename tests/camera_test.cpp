@@ -367,6 +367,7 @@ TEST_F(CameraUpdate, ArrowKeysMoveAlongForwardAndRight) {
 
 TEST_F(CameraUpdate, KeysDuringTheTourWaitForFreeLook) {
   const double start = firstUpdateFromCentredCursor(400.0);
+  updateAt(start + 25.5);  // into the last segment, which does not move
   const glm::vec3 expected = readCameraState().cameraPosition;
 
   // Held during the last segment of the tour, which does not move: the position stays.
@@ -389,6 +390,40 @@ TEST_F(CameraUpdate, KeysDuringTheTourWaitForFreeLook) {
   EXPECT_GT(glm::length(first.cameraPosition - expected), 1.0f);
   updateAt(start + 32.0);
   EXPECT_EQ(readCameraState().cameraPosition, first.cameraPosition);
+}
+
+TEST_F(CameraUpdate, AStallKeepsTheTourOnItsPath) {
+  // One update 15 s after the first (the process stopped, say) ends where 450 frames of
+  // 1/30 s end, wherever the segments changed in between; so does a stall of 26 s, which
+  // runs past the last moving segment.
+  for (const double gap : {15.0, 26.0}) {
+    SCOPED_TRACE(gap);
+    const int frames = int(gap * 30.0);
+    double start = firstUpdateFromCentredCursor(600.0);
+    for (int frame = 1; frame <= frames; ++frame) updateAt(start + frame / 30.0);
+    const CameraState framed = readCameraState();
+
+    resetCameraState();
+    start = firstUpdateFromCentredCursor(700.0);
+    updateAt(start + gap);
+    const CameraState stalled = readCameraState();
+    expectVecNear(stalled.cameraPosition, framed.cameraPosition, 1e-4f, "position");
+    expectMatNear(stalled.cameraView, framed.cameraView, 1e-4f);
+    resetCameraState();
+  }
+}
+
+TEST_F(CameraUpdate, AStallInFreeLookMovesHalfASecondsWorthAtMost) {
+  const double start = firstUpdateFromCentredCursor(800.0);
+  updateAt(start + 30.0);
+  const glm::vec3 before = readCameraState().cameraPosition;
+  sendKeys("keydown Up");
+  ASSERT_TRUE(waitForKeys({GLFW_KEY_UP}, GLFW_PRESS));
+  updateAt(start + 45.0);  // 15 s with the key held
+  const glm::vec3 after = readCameraState().cameraPosition;
+  sendKeys("keyup Up");
+  ASSERT_TRUE(waitForKeys({GLFW_KEY_UP}, GLFW_RELEASE));
+  EXPECT_NEAR(glm::length(after - before), 0.5f * 3.0f, 1e-4f);
 }
 
 TEST_F(CameraUpdate, WholeTourAtSixtyFramesPerSecondEndsAtItsLastPoint) {

@@ -560,7 +560,7 @@ TEST(DdsTexture, ShortChainsSampleTheirColourUnderTheDefaultFilter) {
   glDeleteProgram(program);
 }
 
-TEST(DdsTexture, MissingFileIsReportedAndWaitsForOneCharacter) {
+TEST(DdsTexture, MissingFileIsReportedWithoutReadingStandardInput) {
   const std::string path = temporaryPath("no_such_file.DDS");
   GLuint previous = 0;
   glGenTextures(1, &previous);
@@ -569,8 +569,8 @@ TEST(DdsTexture, MissingFileIsReportedAndWaitsForOneCharacter) {
   const ReadResult result = readCapturingOutput(path);
   EXPECT_EQ(result.texture, 0u);
   EXPECT_EQ(result.printed, path + " could not be opened. Are you in the right directory ? "
-                                   "Don't forget to read the FAQ !\n");
-  EXPECT_EQ(result.nextInputCharacter, 'y');  // the 'x' was taken by the wait
+                                   "See README.md !\n");
+  EXPECT_EQ(result.nextInputCharacter, 'x');  // nothing waited for a key
   EXPECT_EQ(nextTextureName(), previous + 1);
   EXPECT_EQ(unpackAlignment(), 4);
   glDeleteTextures(1, &previous);

@@ -36,8 +36,7 @@ fs::path makeRunDirectory() {
 }
 
 TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
-  // The texture files are missing here: their loaders' waits for a key return at once.
-  ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);
+  // The texture files are missing here: their loaders say so and start-up goes on.
   const fs::path build = fs::current_path();
   const fs::path run = makeRunDirectory();
   fs::current_path(run);

@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# With no display the demo reports the window library's failure, with the library's own
-# description of it, and ends with status -1. Which platforms the library tries, and what
-# their own libraries print on the way, differs between versions (GLFW 3.4 tries Wayland
-# before X11); the demo's line is the last one.
+# demo_without_display.sh DEMO: start-up failures of the window system end the demo at once
+# with status -1 and one line naming the cause, without reading standard input (here a pipe
+# that stays open and empty, so a program waiting for a key would hang until the timeout):
+#   - no display: the window library's own description of its failure. Which platforms the
+#     library tries, and what their own libraries print on the way, differs between versions
+#     (GLFW 3.4 tries Wayland before X11); the demo's line is the last one.
+#   - no OpenGL 4.5 (Mesa told to offer 3.3): what the demo needs and what the system offers.
 set -u
 demo=$1
 err=$(mktemp)
-env -u DISPLAY -u WAYLAND_DISPLAY "$demo" </dev/null >/dev/null 2>"$err"
-status=$?
-message=$(tail -n 1 "$err")
-rm -f "$err"
-if [ "$status" -ne 255 ]; then
-  echo "expected exit status 255, got $status"; exit 1
+silence=$(mktemp -u)
+mkfifo "$silence"
+trap 'rm -f "$err" "$silence"' EXIT
+exec 3<>"$silence"
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# check NAME EXPECTED_PATTERN COMMAND...: status 255 within the timeout, and the last line
+# on standard error matching the pattern.
+check() {
+  local name=$1 pattern=$2
+  shift 2
+  timeout 30 "$@" <&3 >/dev/null 2>"$err"
+  local status=$?
+  local message
+  message=$(tail -n 1 "$err")
+  [ "$status" -eq 255 ] || fail "$name: expected exit status 255, got $status"
+  [[ "$message" == $pattern ]] || fail "$name: unexpected standard error: '$(cat "$err")'"
+  echo "$name: status $status, '$message'"
+}
+
+check "no display" "Failed to initialize GLFW: ?*" \
+  env -u DISPLAY -u WAYLAND_DISPLAY "$demo"
+if [ -n "${DISPLAY:-}" ]; then
+  check "OpenGL 3.3 only" \
+    "Failed to open GLFW window: the demo needs an OpenGL 4.5 core-profile context; *OpenGL 3.3*" \
+    env MESA_GL_VERSION_OVERRIDE=3.3 "$demo" --windowed
 fi
-case $message in
-  "Failed to initialize GLFW: "?*) ;;
-  *) echo "unexpected standard error: '$message'"; exit 1 ;;
-esac
-echo "no display: status 255, '$message' on standard error"
+exit $failed

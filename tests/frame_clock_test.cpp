@@ -44,13 +44,24 @@ TEST(FrameClock, SteadyRatesReportOncePerSecond) {
   }
 }
 
-TEST(FrameClock, WindowCatchesUpAfterALongFrame) {
-  // One frame ending at 3.0 s: it reports, and so do the next two, each with a count of 1.
-  const auto lines = reportsFor(0.0, {3.0, 3.01, 3.02, 3.03});
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "1000.000000 ms/frame\n");
-  EXPECT_EQ(lines[1], "1000.000000 ms/frame\n");
-  EXPECT_EQ(lines[2], "1000.000000 ms/frame\n");
+TEST(FrameClock, AStallReportsOnceAndTheWindowStartsAgain) {
+  struct Case {
+    const char* name;
+    std::vector<double> readings;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // One frame ending at 3.0 s: one report of its length, not one per second missed;
+      // the frames after it fall in a new window that starts at 3.0 s.
+      {"a 3-second frame", {3.0, 3.01, 3.02, 3.03}, {"3000.000000 ms/frame\n"}},
+      {"a 15-second stall among frames of a tenth", {0.1, 0.2, 15.2, 15.3, 16.3},
+       {"5066.666667 ms/frame\n", "500.000000 ms/frame\n"}},
+      // Between one and two seconds the window still advances by one second.
+      {"a frame of 1.5 s", {1.5, 1.6, 2.1}, {"1000.000000 ms/frame\n", "500.000000 ms/frame\n"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reportsFor(0.0, c.readings), c.lines) << c.name;
+  }
 }
 
 TEST(FrameClock, WindowAdvancesByWholeSeconds) {

@@ -58,7 +58,6 @@ Mesh loadQuietly(const std::string& path, std::string* printed = nullptr) {
 class MeshTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);  // waits return at once
     errors.clear();
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -183,7 +182,7 @@ TEST_F(MeshTest, emptyMeshDrawsNothingWithoutError) {
   Mesh mesh = loadQuietly(missing, &printed);
   EXPECT_EQ(printed, "Loading OBJ file " + missing +
                          "...\nImpossible to open the file ! Are you in the right path ? "
-                         "See Tutorial 1 for details\n");
+                         "See README.md for details\n");
   EXPECT_EQ(mesh.indexCount, 0u);
   for (GLuint buffer : {mesh.positionBuffer, mesh.texCoordBuffer, mesh.normalVectorBuffer}) {
     EXPECT_NE(buffer, 0u);

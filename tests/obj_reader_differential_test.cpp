@@ -409,8 +409,7 @@ TEST(ObjReaderDifferential, wholeFilesGiveTheSameArraysAndMessages) {
   }
   std::remove(path.c_str());
 
-  // A missing file: both print the same two lines and wait for one character (none here).
-  ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);
+  // A missing file: both print the same two lines.
   const std::string missing = testing::TempDir() + "no-such-model.obj";
   MeshArrays fast, reference;
   testing::internal::CaptureStdout();

@@ -199,14 +199,13 @@ TEST(ObjReader, refusalNamesTheLineAndTheReason) {
   }
 }
 
-TEST(ObjReader, missingFileReportsWaitsForAKeyAndReturnsFalse) {
-  ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);  // the wait returns at once
+TEST(ObjReader, missingFileReportsAndReturnsFalse) {
   const std::string path = fixtures + "no_such_model.obj";
   const Read read = readFile(path);
   EXPECT_FALSE(read.result);
   EXPECT_EQ(read.printed, "Loading OBJ file " + path +
                               "...\nImpossible to open the file ! Are you in the right path ? "
-                              "See Tutorial 1 for details\n");
+                              "See README.md for details\n");
   EXPECT_TRUE(read.arrays.positions.empty());
 }
 

@@ -193,13 +193,12 @@ TEST(ShaderProgram, validFilesPrintThreeLinesAndLink) {
   glDeleteProgram(built.program);
 }
 
-TEST(ShaderProgram, missingVertexFileReportsWaitsAndReturnsZero) {
-  ASSERT_NE(std::freopen(nullDevice, "r", stdin), nullptr);  // the wait returns at once
+TEST(ShaderProgram, missingVertexFileReportsAndReturnsZero) {
   CallRecorder recorder;
   const Built built = buildTwoStage(missingPath, fragmentPath);
   EXPECT_EQ(built.program, 0u);
   EXPECT_EQ(built.printed, "Impossible to open " + missingPath +
-                               ". Are you in the right directory ? Don't forget to read the FAQ !\n");
+                               ". Are you in the right directory ? See README.md !\n");
   for (const std::string& event : CallRecorder::events()) {
     EXPECT_EQ(event.find("compile"), std::string::npos) << event;
     EXPECT_EQ(event.find("program"), std::string::npos) << event;
@@ -210,7 +209,7 @@ TEST(ShaderProgram, missingVertexFileReportsWaitsAndReturnsZero) {
                                                             geometryPath.c_str());
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Impossible to open " + missingPath +
-                ". Are you in the right directory ? Don't forget to read the FAQ !\n");
+                ". Are you in the right directory ? See README.md !\n");
   EXPECT_EQ(withGeometry, 0u);
 }
 
