@@ -62,6 +62,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       commandLine.window.windowed = true;
       const std::string_view size = argument.substr(11);
       if (!parseSize(size, commandLine.window)) return sizeFailure(size);
+    } else if (argument == "--data" || argument.substr(0, 7) == "--data=") {
+      std::string_view folder;
+      if (argument != "--data") {
+        folder = argument.substr(7);
+      } else if (i + 1 < argc) {
+        folder = argv[++i];
+      }
+      if (folder.empty()) return failure("--data needs a folder: --data DIR");
+      commandLine.dataFolder = std::string(folder);
     } else if (!argument.empty() && argument[0] == '-') {
       return failure("unknown option '" + std::string(argument) + "'");
     } else {
@@ -73,7 +82,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 void printHelp(std::FILE* out) {
   std::fputs(
-      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--help]\n"
+      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--data DIR] [--help]\n"
       "\n"
       "A furnished room lit by one shadow-casting light, seen through a 30-second camera\n"
       "tour and then free look, with snow falling in a snow globe.\n"
@@ -82,6 +91,7 @@ void printHelp(std::FILE* out) {
       "  --windowed [WIDTHxHEIGHT]  run in a window of that size (1280x720 when no size is\n"
       "                             given) instead of full screen at 1920x1080 on the\n"
       "                             primary monitor\n"
+      "  --data DIR                 read shader/, objects/ and texture/ from DIR\n"
       "  -h, --help                 print this help and exit\n"
       "\n"
       "Controls:\n"
@@ -91,8 +101,8 @@ void printHelp(std::FILE* out) {
       "               once the tour is over\n"
       "\n"
       "Files: the demo reads its shaders from shader/, its models from objects/ and its\n"
-      "textures from texture/, relative to the working directory; start it from the build\n"
-      "directory, where the build puts them. It prints the average frame time once a\n"
-      "second on standard output.\n",
+      "textures from texture/, in the working directory when it holds all three, otherwise\n"
+      "in the demo's own folder (the build puts them there), or in the folder --data names.\n"
+      "It prints the average frame time once a second on standard output.\n",
       out);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "data_folder.h"
 #include "demo.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,13 @@ int main(int argc, char** argv) {
       return 2;
     case CommandLine::Action::run:
       break;
+  }
+
+  // The data is found before any window opens; the files are then read relative to it.
+  std::string dataError;
+  if (!enterDataFolder(commandLine.dataFolder, dataError)) {
+    std::fprintf(stderr, "room_demo: %s\n", dataError.c_str());
+    return 1;
   }
 
   Demo demo;

@@ -44,6 +44,25 @@ TEST(CommandLine, ReadsTheWindowOptions) {
   }
 }
 
+TEST(CommandLine, ReadsTheDataFolder) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"--data", "build"}, "build"},
+      {{"--data=/opt/room demo"}, "/opt/room demo"},
+      {{"--data", "-odd-name"}, "-odd-name"},  // the folder is whatever follows
+      {{"--windowed", "--data", "d", "--data", "e"}, "e"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine commandLine = parse(c.arguments);
+    EXPECT_EQ(commandLine.action, CommandLine::Action::run) << c.folder;
+    EXPECT_EQ(commandLine.dataFolder, c.folder);
+  }
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
   const std::string sizeHint = "is not a window size: give WIDTHxHEIGHT, each from 1 to 16384";
   struct Case {
@@ -68,6 +87,9 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
       {{"--windowed", "1280x720 "}, "'1280x720 ' " + sizeHint},
       {{"--windowed="}, "'' " + sizeHint},
       {{"--windowed", "-1280x720"}, "unknown option '-1280x720'"},
+      {{"--data"}, "--data needs a folder"},
+      {{"--data="}, "--data needs a folder"},
+      {{"--windowed", "--data"}, "--data needs a folder"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -2,7 +2,7 @@
 # demo_command_line.sh COMMAND...: the demo's options that open no window. --help prints
 # the options, the controls and the files on standard output and ends with status 0; a bad
 # option or size ends with status 2 and one line on standard error, without waiting for a
-# key. A native program (one word) is run without a display, which these paths do not need;
+# key; a --data folder without the data ends with status 1 and one line. A native program (one word) is run without a display, which these paths do not need;
 # a Windows program runs through Wine, whose display is its session's.
 set -u
 if [ $# -eq 1 ]; then
@@ -43,4 +43,14 @@ for arguments in "--fullscreen" "--windowed 1280x" "--windowed 0x720" "extra"; d
   [ ! -s "$out" ] || fail "'$arguments' wrote to standard output: $(cat "$out")"
   echo "$arguments: status $status, '$message'"
 done
+
+# A data folder that does not hold the data: status 1 and one line, before any window.
+timeout 20 "${run[@]}" --data "$(pwd)/no-such-data-folder" <&3 >"$out" 2>"$err"
+status=$?
+message=$(tr -d '\r' <"$err")
+[ "$status" -eq 1 ] || fail "--data with no data ended with status $status, not 1"
+[ "$(tr -d '\r' <"$err" | wc -l)" -eq 1 ] || fail "--data with no data: not one line: $message"
+[[ "$message" == *"no-such-data-folder has no shader/, objects/ and texture/"*"--data DIR"* ]] ||
+  fail "--data with no data: unexpected message '$message'"
+echo "--data no-such-data-folder: status $status, '$message'"
 exit $failed

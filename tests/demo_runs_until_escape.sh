@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # demo_runs_until_escape.sh COMMAND...: the demo (COMMAND, e.g. room_demo or wine
-# room_demo.exe) under the virtual display reports frame times and ends with status 0 on Escape.
+# room_demo.exe) under the virtual display reads all its files, reports frame times and ends
+# with status 0 on Escape.
 # With EXPECT_WINDOW_SIZE=WIDTHxHEIGHT set, its window must also have that size.
 set -u
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
@@ -47,6 +48,10 @@ wait $pid
 status=$?
 if [ "$status" -ne 0 ]; then
   echo "expected exit status 0 after Escape, got $status"; cat "$out"; exit 1
+fi
+# Every model, texture and shader file was found.
+if grep -E "Impossible to open|could not be opened|Failed to load|not found" "$out"; then
+  echo "a file of the demo's data was not read"; exit 1
 fi
 grep -m 3 -E "$report" "$out"
 echo "ended with status 0 after Escape ($reports reports)"

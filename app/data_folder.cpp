@@ -1,0 +1,97 @@
+// Finding the folder with the demo's shaders, models and textures.
+#include "data_folder.h"
+
+#include <system_error>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The data folders `folder` lacks, as "shader/ and texture/"; empty when it has them all.
+std::string missingFolders(const fs::path& folder) {
+  std::vector<std::string> missing;
+  for (const char* name : dataFolderNames) {
+    std::error_code error;
+    if (!fs::is_directory(folder / name, error)) missing.push_back(std::string(name) + "/");
+  }
+  std::string text;
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
+    text += missing[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+fs::path executableFolder() {
+#if defined(_WIN32)
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return fs::path(path).parent_path();
+#else
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : self.parent_path();
+#endif
+}
+
+std::vector<fs::path> dataFolderCandidates(const std::string& given) {
+  if (!given.empty()) return {fs::path(given)};
+  std::vector<fs::path> candidates;
+  std::error_code error;
+  const fs::path working = fs::current_path(error);
+  if (!error) candidates.push_back(working);
+  const fs::path executable = executableFolder();
+  if (!executable.empty() && (candidates.empty() || !fs::equivalent(executable, working, error))) {
+    candidates.push_back(executable);
+  }
+  return candidates;
+}
+
+bool findDataFolder(const std::vector<fs::path>& candidates, fs::path& found,
+                    std::string& error) {
+  std::string looked;
+  for (const fs::path& candidate : candidates) {
+    const std::string missing = missingFolders(candidate);
+    if (missing.empty()) {
+      found = candidate;
+      return true;
+    }
+    looked += (looked.empty() ? "" : "; ") + candidate.string() + " has no " + missing;
+  }
+  error = "found no folder with shader/, objects/ and texture/ (" +
+          (looked.empty() ? std::string("nowhere to look") : looked) +
+          "): start the demo where the build put them, or name their folder with --data DIR";
+  return false;
+}
+
+bool enterDataFolder(const std::string& given, std::string& error) {
+  fs::path folder;
+  if (!findDataFolder(dataFolderCandidates(given), folder, error)) return false;
+  std::error_code failure;
+  const fs::path working = fs::current_path(failure);
+  if (!failure && fs::equivalent(folder, working, failure)) return true;
+  fs::current_path(folder, failure);
+  if (failure) {
+    error = "cannot enter the data folder " + folder.string() + ": " + failure.message();
+    return false;
+  }
+  return true;
+}
