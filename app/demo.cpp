@@ -191,10 +191,11 @@ void shadowMapStep(Demo& demo) {
   renderShadowMapPass(demo.shadowMapPass, demo.sceneVertexArray, demo.sceneObjects);
 }
 
-// 2. Frame clock and the once-per-second report.
+// 2. Frame clock and the once-per-second reports: frame time, and repeated debug messages.
 void clockStep(Demo& demo) {
   demo.frameTime = glfwGetTime();
   demo.frameDelta = tickFrameClock(demo.clock, demo.frameTime, stdout);
+  reportRepeatedGlDebugMessages(programGlDebugRepeats(), stdout, demo.frameTime);
 }
 
 // 3. Shaded pass (updates the camera once).
@@ -252,6 +253,7 @@ bool finishFrame(Demo& demo) {
 }
 
 void shutdownDemo(Demo& demo) {
+  reportGlDebugRepeatTotals(programGlDebugRepeats(), stdout);
   releaseRoomMeshes(demo.meshes);
   releaseParticleSystem(demo.particles);
   releaseShadedPass(demo.shadedPass);

@@ -62,7 +62,8 @@ extern const FrameStep frameSteps[7];
 // request).
 bool finishFrame(Demo& demo);
 
-// Deletes every GPU object in the reverse of start-up and terminates GLFW.
+// Prints the totals of repeated debug messages, then deletes every GPU object in the reverse
+// of start-up and terminates GLFW.
 void shutdownDemo(Demo& demo);
 
 // One frame of the loop with nothing drawn: the clock, the camera update and (past the start
