@@ -5,13 +5,23 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 #include "frame_capture.h"
 #include "frame_target.h"
@@ -34,6 +44,34 @@ std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
 
 int runCapture(const std::string& arguments) {
   return runProgram(std::filesystem::current_path(), CAPTURE_TOOL, wordsOf(arguments));
+}
+
+// Pixels that PNG's filters and deflate cannot shrink much: the PNG is about as large as the
+// image, larger than the C library's write buffer for any image of a few hundred kilobytes.
+CapturedImage noiseImage(int width, int height) {
+  CapturedImage image = imageOf(width, height, {});
+  image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& value : image.pixels) {
+    state = state * 1664525u + 1013904223u;
+    value = static_cast<std::uint8_t>(state >> 24);
+  }
+  return image;
+}
+
+// The size stb_image reads from the PNG at `path`; {0, 0} when it reads none.
+std::pair<int, int> pngSize(const std::filesystem::path& path) {
+  int width = 0, height = 0, channels = 0;
+  if (stbi_info(path.string().c_str(), &width, &height, &channels) == 0) return {0, 0};
+  return {width, height};
+}
+
+// The largest renderbuffer side of the test's context: the capture tool's limit for its
+// WIDTH and HEIGHT on the same driver.
+int largestRenderbuffer() {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+  return largest;
 }
 
 }  // namespace
@@ -204,6 +242,104 @@ TEST(FrameCapture, DownscaleAveragesTheAreaEachPixelCovers) {
   }
 }
 
+TEST(FrameCapture, PngEncoderTakesTheSizesItsIntCountsHold) {
+  // The encoder's filtered rows, (3 * width + 1) * height bytes, may reach a third of int's
+  // range, 715827882 bytes: the widest single row it takes is 238609293 pixels, the tallest
+  // single column (4 bytes a row) 178956970.
+  struct Case {
+    int width, height;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1, 1, true},          {1920, 1080, true},         {16384, 8192, true},
+      {16384, 16384, false}, {238609293, 1, true},       {238609294, 1, false},
+      {1, 178956970, true},  {1, 178956971, false},      {INT_MAX, INT_MAX, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitsPngEncoder(c.width, c.height), c.fits) << c.width << " x " << c.height;
+  }
+}
+
+TEST(FrameCapture, WritesAPngThatReadsBackAsTheImage) {
+  const std::filesystem::path scratch = makeScratchFolder("capture_png");
+  const std::filesystem::path path = scratch / "noise.png";
+  const CapturedImage image = noiseImage(33, 17);
+  ASSERT_EQ(writeCapturedPng(path.string(), image), "");
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.string().c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(width, 33);
+  EXPECT_EQ(height, 17);
+  EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + image.pixels.size()), image.pixels);
+  stbi_image_free(pixels);
+  std::filesystem::remove_all(scratch);
+}
+
+TEST(FrameCapture, FailedWritesNameTheFileAndTheReasonAndLeaveNoFile) {
+  namespace fs = std::filesystem;
+  const fs::path scratch = makeScratchFolder("capture_png_failures");
+  struct Case {
+    const char* name;
+    std::string path;
+    CapturedImage image;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"a missing folder", (scratch / "missing" / "x.png").string(), noiseImage(4, 4),
+       std::strerror(ENOENT)},
+      // Refused before the file is opened or a pixel read: the image carries none.
+      {"too large for the encoder", (scratch / "huge.png").string(), imageOf(16384, 16384, {}),
+       "too large for the PNG encoder"},
+  };
+#if !defined(_WIN32)
+  // Every write to /dev/full fails with ENOSPC: a small PNG's in the close that flushes the
+  // C library's buffer, a large one's in the write itself. The device must stay.
+  cases.push_back({"a full device, failing at the close", "/dev/full", noiseImage(8, 8),
+                   std::strerror(ENOSPC)});
+  cases.push_back({"a full device, failing at a write", "/dev/full", noiseImage(256, 256),
+                   std::strerror(ENOSPC)});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string error = writeCapturedPng(c.path, c.image);
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    if (c.path == "/dev/full") {
+      EXPECT_EQ(fs::status(c.path).type(), fs::file_type::character);
+    } else {
+      EXPECT_FALSE(fs::exists(c.path));
+    }
+  }
+  fs::remove_all(scratch);
+}
+
+#if !defined(_WIN32)
+TEST(FrameCapture, AFileCutShortIsRemoved) {
+  // A file-size limit makes writes past it fail (EFBIG), as a full disk would, on a regular
+  // file in a real folder: what the write leaves must go. The limit and the signal that
+  // comes with it hold for this process only while the PNG is written.
+  namespace fs = std::filesystem;
+  const fs::path scratch = makeScratchFolder("capture_png_cut");
+  const fs::path path = scratch / "cut.png";
+  const CapturedImage image = noiseImage(256, 256);  // a PNG of about 200 kB
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = 16 * 1024;
+  void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::string error = writeCapturedPng(path.string(), image);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+  EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(path));
+  fs::remove_all(scratch);
+}
+#endif
+
 TEST(CaptureTool, WritesTheSameFrameForTheSameTourTimeAtTheAskedSize) {
   namespace fs = std::filesystem;
   const fs::path scratch = fs::temp_directory_path() / "capture_tool_test";
@@ -248,9 +384,56 @@ TEST(CaptureTool, DrawsTheSameFrameWhetherOrNotTheFramesBeforeItAreDrawn) {
 }
 
 TEST(CaptureTool, RefusesBadArgumentsWithItsUsage) {
-  for (const char* arguments : {"", "out.png", "out.png soon", "out.png -1", "out.png 2 480",
-                                "out.png 2 0 270", "--draw-every-frame",
-                                "--draw-every-frame out.png", "out.png 2 --draw-every-frame"}) {
+  // Each ends with status 2 before any window opens, but for a size beyond the driver's
+  // largest renderbuffer, which is known only once the context exists.
+  const std::string beyondTheDriver = std::to_string(largestRenderbuffer() + 1);
+  const std::string lists[] = {
+      "", "out.png", "out.png soon", "out.png -1", "out.png 2 480", "out.png 2 0 270",
+      "--draw-every-frame", "--draw-every-frame out.png", "out.png 2 --draw-every-frame",
+      // TIME: a finite number of seconds from 0 to an hour.
+      "out.png inf", "out.png nan", "out.png 1e9", "out.png -0.5", "out.png 3601",
+      "out.png 1e999", "out.png 2s",
+      // WIDTH and HEIGHT: whole decimal numbers, no sign, within int and the driver's limit,
+      // and a PNG the encoder can hold.
+      "out.png 1 10abc 20", "out.png 1 20 10abc", "out.png 1 +20 20", "out.png 1 20 -20",
+      "out.png 1 2.5 20", "out.png 1 99999999999999999999 20", "out.png 1 20 4294967316",
+      "out.png 1 100000 100000", "out.png 1 16384 16384", "out.png 1 " + beyondTheDriver + " 1",
+      "out.png 1 1 " + beyondTheDriver};
+  std::filesystem::remove("out.png");  // run beside the data files, in the build folder
+  for (const std::string& arguments : lists) {
     EXPECT_EQ(runCapture(arguments), 2) << "arguments: " << arguments;
   }
+  EXPECT_FALSE(std::filesystem::exists("out.png")) << "a refused run wrote its PNG";
+}
+
+TEST(CaptureTool, TakesSizesUpToTheLargestRenderbuffer) {
+  // One side at the driver's limit, the other 1: the largest sides, in a small image.
+  namespace fs = std::filesystem;
+  const int largest = largestRenderbuffer();
+  const fs::path scratch = makeScratchFolder("capture_largest");
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{largest, 1}, Case{1, largest}}) {
+    const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    const fs::path path = scratch / "largest.png";
+    ASSERT_EQ(runCapture(path.string() + " 0.1 " + size), 0);
+    EXPECT_EQ(pngSize(path), std::make_pair(c.width, c.height));
+  }
+  fs::remove_all(scratch);
+}
+
+TEST(CaptureTool, EndsWithStatusOneAndNoFileWhenThePngCannotBeWritten) {
+  namespace fs = std::filesystem;
+  const fs::path scratch = makeScratchFolder("capture_unwritable");
+  const fs::path missing = scratch / "missing" / "x.png";
+  EXPECT_EQ(runCapture(missing.string() + " 0.1 64 36"), 1);
+  EXPECT_FALSE(fs::exists(missing.parent_path()));
+#if !defined(_WIN32)
+  // Every write fails with ENOSPC, as on a full disk; the device itself is not removed.
+  EXPECT_EQ(runCapture("/dev/full 0.1 64 36"), 1);
+  EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
+#endif
+  fs::remove_all(scratch);
 }

@@ -14,15 +14,24 @@
 // time wrapped (see tools/capture/CMakeLists.txt), so every reading the demo takes inside a
 // frame is the set time, and the particles' seed is the same on every run: the same TIME
 // gives the same picture.
+//
+// Bad arguments end it with status 2 and one line on standard error saying which and why: a
+// TIME that is not a number of seconds from 0 to an hour, a WIDTH or HEIGHT that is not a
+// whole decimal number from 1 to the driver's largest renderbuffer (or a size whose PNG the
+// encoder cannot hold). A PNG that cannot be written (a full disk, a missing folder) ends it
+// with status 1, one line naming the file and the reason, and no partial file left behind.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "demo.h"
 #include "frame_capture.h"
@@ -37,10 +46,58 @@ void setClock(double seconds) {
 }
 
 constexpr double frameStep = 1.0 / 30.0;
+// The latest tour time taken: an hour is 108 000 frames, some minutes on a software driver.
+constexpr double longestTourTime = 3600.0;
 
 int usage(const char* program) {
   std::fprintf(stderr, "usage: %s [--draw-every-frame] OUT.png TIME [WIDTH HEIGHT]\n", program);
   return 2;
+}
+
+// Prints one line about a bad argument; the status for it.
+int badArgument(const std::string& line) {
+  std::fprintf(stderr, "capture: %s\n", line.c_str());
+  return 2;
+}
+
+// TIME: a finite decimal number of seconds from 0 to longestTourTime. Returns an empty
+// string and sets `seconds`, or the line saying what is wrong.
+std::string readTourTime(std::string_view text, double& seconds) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // from_chars reads "inf" and "nan" too: only the range check below keeps them out.
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !(value >= 0.0 && value <= longestTourTime)) {
+    return "TIME '" + std::string(text) + "' is not a number of seconds from 0 to " +
+           std::to_string(static_cast<int>(longestTourTime));
+  }
+  seconds = value;
+  return {};
+}
+
+// WIDTH or HEIGHT (`name`): decimal digits only, no sign or spaces, 1 or more and within int.
+// Returns an empty string and sets `side`, or the line saying what is wrong. The driver's own
+// limit is checked once its context exists (checkSide).
+std::string readSide(const char* name, std::string_view text, int& side) {
+  const std::string quoted = std::string(name) + " '" + std::string(text) + "'";
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return quoted + " is not a whole number of pixels";
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range)
+    return quoted + " is larger than any GL renderbuffer";
+  if (error != std::errc() || end != text.data() + text.size() || value < 1)
+    return quoted + " is not a whole number of pixels from 1 up";
+  side = value;
+  return {};
+}
+
+// A WIDTH or HEIGHT (`name`) against the current context's largest renderbuffer; an empty
+// string when it fits, else the line saying what is wrong.
+std::string checkSide(const char* name, int side, int largest) {
+  if (side <= largest) return {};
+  return std::string(name) + " " + std::to_string(side) + " is larger than " +
+         std::to_string(largest) + ", the largest renderbuffer of this GL driver";
 }
 
 }  // namespace
@@ -60,6 +117,7 @@ std::time_t (*__wrap___imp__time64)(std::time_t*) = __wrap_time;
 #endif
 
 int main(int argc, char** argv) {
+  // ---- The arguments, read before any window opens ----
   const char* program = argv[0];
   const bool drawEveryFrame = argc > 1 && std::strcmp(argv[1], "--draw-every-frame") == 0;
   if (drawEveryFrame) {
@@ -68,19 +126,34 @@ int main(int argc, char** argv) {
   }
   if (argc != 3 && argc != 5) return usage(program);
   const std::string output = argv[1];
-  char* end = nullptr;
-  const double tourTime = std::strtod(argv[2], &end);
-  if (*end != '\0' || !(tourTime >= 0.0)) return usage(program);
+  const bool resize = argc == 5;
+  double tourTime = 0.0;
   int width = 0, height = 0;
-  if (argc == 5) {
-    width = std::atoi(argv[3]);
-    height = std::atoi(argv[4]);
-    if (width <= 0 || height <= 0) return usage(program);
+  for (const std::string& problem :
+       {readTourTime(argv[2], tourTime), resize ? readSide("WIDTH", argv[3], width) : "",
+        resize ? readSide("HEIGHT", argv[4], height) : ""}) {
+    if (!problem.empty()) return badArgument(problem);
   }
 
+  // ---- Start-up, and the size checked against the driver's and the encoder's limits ----
   Demo demo;
   setClock(0.0);
   if (!startDemo(demo)) return 1;
+  if (resize) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    for (const std::string& problem :
+         {checkSide("WIDTH", width, largest), checkSide("HEIGHT", height, largest),
+          fitsPngEncoder(width, height) ? "" : size + " is larger than the PNG encoder takes"}) {
+      if (!problem.empty()) {
+        shutdownDemo(demo);
+        return badArgument(problem);
+      }
+    }
+  }
+
+  // ---- The frames up to TIME, the last one drawn and read back ----
   const long steps = std::lround(std::floor(tourTime / frameStep + 1e-9));
   for (long k = 0; k < steps; ++k) {
     setClock(static_cast<double>(k) * frameStep);
@@ -99,9 +172,18 @@ int main(int argc, char** argv) {
   finishFrame(demo);
   shutdownDemo(demo);
 
-  if (argc == 5) image = downscaleImage(image, width, height);
-  if (!writeCapturedPng(output, image)) {
-    std::fprintf(stderr, "could not write %s\n", output.c_str());
+  // ---- The PNG ----
+  std::string failure;
+  try {
+    if (resize) image = downscaleImage(image, width, height);
+    failure = writeCapturedPng(output, image);
+  } catch (const std::bad_alloc&) {
+    // Only the shrunk image is large enough to fail (the window is a few megabytes).
+    failure = "cannot write " + output + ": not enough memory for a " + std::to_string(width) +
+              " x " + std::to_string(height) + " image";
+  }
+  if (!failure.empty()) {
+    std::fprintf(stderr, "capture: %s\n", failure.c_str());
     return 1;
   }
   std::printf("%s: %d x %d, tour time %.3f s after %ld frames\n", output.c_str(), image.width,

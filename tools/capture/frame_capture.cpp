@@ -6,8 +6,44 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+// Where stb's PNG encoder hands its bytes: the open file, and the first failure.
+struct PngFile {
+  std::FILE* file = nullptr;
+  int error = 0;  // errno of the first failed write or close; 0 while all went well
+};
+
+// errno after a failed call, or EIO where the C library left it unset.
+int lastError() { return errno != 0 ? errno : EIO; }
+
+// stb_image_write's callback: writes the bytes, keeping the first failure.
+void writeToPngFile(void* context, void* data, int size) {
+  PngFile& png = *static_cast<PngFile*>(context);
+  if (png.error != 0 || size <= 0) return;
+  errno = 0;
+  const std::size_t count = static_cast<std::size_t>(size);
+  if (std::fwrite(data, 1, count, png.file) != count) png.error = lastError();
+}
+
+// Removes what a failed write left at `path`, when the path itself names a regular file: a
+// device or a pipe given as the output is not this program's to delete.
+void removePartialFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::symlink_status(path, error).type() == fs::file_type::regular) fs::remove(path, error);
+}
+
+}  // namespace
 
 void readResolvedWindowPixels(int x, int y, int width, int height, GLenum format, GLenum type,
                               void* pixels) {
@@ -47,10 +83,11 @@ CapturedImage readWindowPixels(int width, int height) {
 CapturedImage downscaleImage(const CapturedImage& image, int width, int height) {
   // Every source pixel the areas cover is read: the pixels are the whole image.
   assert(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height) * 3);
+  assert(width > 0 && height > 0);
   CapturedImage scaled;
   scaled.width = width;
   scaled.height = height;
-  scaled.pixels.resize(static_cast<std::size_t>(width * height * 3));
+  scaled.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   const double sx = static_cast<double>(image.width) / width;
   const double sy = static_cast<double>(image.height) / height;
   for (int y = 0; y < height; ++y) {
@@ -75,9 +112,38 @@ CapturedImage downscaleImage(const CapturedImage& image, int width, int height) 
   return scaled;
 }
 
-bool writeCapturedPng(const std::string& path, const CapturedImage& image) {
-  // The writer reads width * height RGB pixels.
+bool fitsPngEncoder(int width, int height) {
+  assert(width > 0 && height > 0);
+  // stb's encoder counts in int the filtered rows, (3 * width + 1) * height bytes, and the
+  // compressed stream, at most 9/8 of them, in a buffer it doubles as it grows: a third of
+  // int's range keeps every one of those sizes, the doubled capacity included, within it.
+  const std::uint64_t filteredRows = (std::uint64_t(width) * 3 + 1) * std::uint64_t(height);
+  return filteredRows <= std::uint64_t(std::numeric_limits<int>::max() / 3);
+}
+
+std::string writeCapturedPng(const std::string& path, const CapturedImage& image) {
+  assert(image.width > 0 && image.height > 0);
+  const std::string failure = "cannot write " + path + ": ";
+  if (!fitsPngEncoder(image.width, image.height)) {
+    return failure + "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+           " image is too large for the PNG encoder";
+  }
+  // The encoder reads width * height RGB pixels.
   assert(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height) * 3);
-  return stbi_write_png(path.c_str(), image.width, image.height, 3, image.pixels.data(),
-                        image.width * 3) != 0;
+
+  PngFile png;
+  errno = 0;
+  png.file = std::fopen(path.c_str(), "wb");
+  if (png.file == nullptr) return failure + std::strerror(lastError());
+  // stb encodes the whole PNG in memory, then hands it over in one call; 0 means that
+  // encoding failed (an allocation), before any byte was written.
+  const bool encoded = stbi_write_png_to_func(writeToPngFile, &png, image.width, image.height, 3,
+                                              image.pixels.data(), image.width * 3) != 0;
+  // A write the C library buffered fails only as it is flushed, here: the close counts too.
+  errno = 0;
+  if (std::fclose(png.file) != 0 && png.error == 0) png.error = lastError();
+  if (encoded && png.error == 0) return {};
+
+  removePartialFile(path);
+  return failure + (encoded ? std::strerror(png.error) : "the PNG encoder ran out of memory");
 }

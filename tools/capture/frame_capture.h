@@ -28,9 +28,18 @@ void readResolvedWindowPixels(int x, int y, int width, int height, GLenum format
 // reading and the pack alignment at 1.
 CapturedImage readWindowPixels(int width, int height);
 
-// Shrinks (or keeps) the image to `width` x `height` by averaging the source area that
-// each target pixel covers, fractional edges weighted by their share.
+// Shrinks (or keeps) the image to `width` x `height` (both 1 or more) by averaging the
+// source area that each target pixel covers, fractional edges weighted by their share.
+// Sizes are counted in std::size_t: a target of more than 2^31 bytes is only a large one.
 CapturedImage downscaleImage(const CapturedImage& image, int width, int height);
 
-// Writes the image as an RGB PNG; false when the file cannot be written.
-bool writeCapturedPng(const std::string& path, const CapturedImage& image);
+// Whether stb's PNG encoder, whose sizes are ints, takes a `width` x `height` RGB image
+// (both 1 or more); false for sizes whose counts would overflow it.
+bool fitsPngEncoder(int width, int height);
+
+// Writes the image (1 x 1 or larger) as an RGB PNG at `path`, every write and the close
+// checked. Returns an empty string on success; otherwise one line naming the file and the
+// reason, the partial file removed when `path` itself names a regular file (a device such as
+// /dev/full stays). An image that fitsPngEncoder refuses is refused before any file is
+// opened or any pixel read.
+std::string writeCapturedPng(const std::string& path, const CapturedImage& image);
