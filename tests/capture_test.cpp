@@ -383,6 +383,22 @@ TEST(CaptureTool, DrawsTheSameFrameWhetherOrNotTheFramesBeforeItAreDrawn) {
   fs::remove_all(scratch);
 }
 
+TEST(CaptureTool, FindsTheDataFromAnyFolderAndWritesWhereItWasStarted) {
+  // Started in a folder without the data, it reads the data from its own folder (the build
+  // folder) and writes the PNG in the folder it was started in; a --data folder without the
+  // data ends it with status 1 before any window opens.
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = fs::temp_directory_path() / "capture_elsewhere_test";
+  fs::remove_all(elsewhere);
+  fs::create_directories(elsewhere);
+  EXPECT_EQ(runProgram(elsewhere, CAPTURE_TOOL, {"shot.png", "0.1", "64", "36"}), 0);
+  EXPECT_TRUE(fs::is_regular_file(elsewhere / "shot.png"));
+  EXPECT_EQ(runProgram(elsewhere, CAPTURE_TOOL, {"--data", elsewhere.string(), "no.png", "0.1"}),
+            1);
+  EXPECT_FALSE(fs::exists(elsewhere / "no.png"));
+  fs::remove_all(elsewhere);
+}
+
 TEST(CaptureTool, RefusesBadArgumentsWithItsUsage) {
   // Each ends with status 2 before any window opens, but for a size beyond the driver's
   // largest renderbuffer, which is known only once the context exists.
@@ -390,6 +406,7 @@ TEST(CaptureTool, RefusesBadArgumentsWithItsUsage) {
   const std::string lists[] = {
       "", "out.png", "out.png soon", "out.png -1", "out.png 2 480", "out.png 2 0 270",
       "--draw-every-frame", "--draw-every-frame out.png", "out.png 2 --draw-every-frame",
+      "--data", "--data out.png 2",
       // TIME: a finite number of seconds from 0 to an hour.
       "out.png inf", "out.png nan", "out.png 1e9", "out.png -0.5", "out.png 3601",
       "out.png 1e999", "out.png 2s",

@@ -1,7 +1,7 @@
-// capture [--draw-every-frame] OUT.png TIME [WIDTH HEIGHT]: runs the demo's start-up and
-// frames headless up to tour time TIME (seconds) and saves that frame's window pixels as a
-// PNG, shrunk to WIDTH x HEIGHT when given. Run it from the build directory, under a
-// (virtual) display.
+// capture [--draw-every-frame] [--data DIR] OUT.png TIME [WIDTH HEIGHT]: runs the demo's
+// start-up and frames headless up to tour time TIME (seconds) and saves that frame's window
+// pixels as a PNG, shrunk to WIDTH x HEIGHT when given. Run it under a (virtual) display; it
+// finds the demo's data as the demo does (the working directory, its own folder, or DIR).
 //
 // The frames are stepped from 0 to TIME at 1/30 s, the GLFW clock set before each one, so
 // the camera integrates its tour as in a 30 frames-per-second run. Only the last frame is
@@ -28,11 +28,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "data_folder.h"
 #include "demo.h"
 #include "frame_capture.h"
 
@@ -50,7 +52,8 @@ constexpr double frameStep = 1.0 / 30.0;
 constexpr double longestTourTime = 3600.0;
 
 int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--draw-every-frame] OUT.png TIME [WIDTH HEIGHT]\n", program);
+  std::fprintf(stderr, "usage: %s [--draw-every-frame] [--data DIR] OUT.png TIME [WIDTH HEIGHT]\n",
+               program);
   return 2;
 }
 
@@ -119,13 +122,27 @@ std::time_t (*__wrap___imp__time64)(std::time_t*) = __wrap_time;
 int main(int argc, char** argv) {
   // ---- The arguments, read before any window opens ----
   const char* program = argv[0];
-  const bool drawEveryFrame = argc > 1 && std::strcmp(argv[1], "--draw-every-frame") == 0;
-  if (drawEveryFrame) {
+  bool drawEveryFrame = false;
+  std::string dataFolder;  // empty: the working directory or this program's folder
+  while (argc > 1) {
+    if (std::strcmp(argv[1], "--draw-every-frame") == 0) {
+      drawEveryFrame = true;
+    } else if (std::strcmp(argv[1], "--data") == 0 && argc > 2 && argv[2][0] != '\0') {
+      dataFolder = argv[2];
+      --argc;
+      ++argv;
+    } else {
+      break;
+    }
     --argc;
     ++argv;
   }
   if (argc != 3 && argc != 5) return usage(program);
   const std::string output = argv[1];
+  // The data folder may become the working directory: the PNG goes where it was named from.
+  std::error_code pathError;
+  const std::string outputPath = std::filesystem::absolute(output, pathError).string();
+  if (pathError) return badArgument("OUT.png '" + output + "': " + pathError.message());
   const bool resize = argc == 5;
   double tourTime = 0.0;
   int width = 0, height = 0;
@@ -135,7 +152,13 @@ int main(int argc, char** argv) {
     if (!problem.empty()) return badArgument(problem);
   }
 
-  // ---- Start-up, and the size checked against the driver's and the encoder's limits ----
+  // ---- The data, start-up, and the size checked against the driver's and the encoder's
+  // limits ----
+  std::string dataError;
+  if (!enterDataFolder(dataFolder, dataError)) {
+    std::fprintf(stderr, "capture: %s\n", dataError.c_str());
+    return 1;
+  }
   Demo demo;
   setClock(0.0);
   if (!startDemo(demo)) return 1;
@@ -176,7 +199,7 @@ int main(int argc, char** argv) {
   std::string failure;
   try {
     if (resize) image = downscaleImage(image, width, height);
-    failure = writeCapturedPng(output, image);
+    failure = writeCapturedPng(outputPath, image);
   } catch (const std::bad_alloc&) {
     // Only the shrunk image is large enough to fail (the window is a few megabytes).
     failure = "cannot write " + output + ": not enough memory for a " + std::to_string(width) +
