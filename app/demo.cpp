@@ -3,6 +3,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #if defined(__GLIBC__)
@@ -45,13 +46,34 @@ void waitForEnterAtTerminal() {
   }
 }
 
-// A start-up failure: one line on standard error; the window, if any, is closed (a full-screen
-// window would hide the console), then the console is held open until the user answers.
-bool failStartup(const std::string& message, bool terminateGlfw) {
+// The process's status after a failure of the window system.
+constexpr int windowSystemFailureStatus = -1;
+
+// A start-up failure: the message on standard error; the window, if any, is closed (a
+// full-screen window would hide the console), then the console is held open until the user
+// answers. Sets the status the process should end with.
+bool failStartup(Demo& demo, const std::string& message, bool terminateGlfw,
+                 int exitStatus = windowSystemFailureStatus) {
   std::fprintf(stderr, "%s\n", message.c_str());
   if (terminateGlfw) glfwTerminate();
+  mainWindow = nullptr;
+  demo.window = nullptr;
+  demo.exitStatus = exitStatus;
   waitForEnterAtTerminal();
   return false;
+}
+
+// The failures of the files, one per line, each naming its file (a file loaded twice, like
+// the room's plane, once).
+std::string loadFailureReport(const LoadFailures& failures) {
+  std::string report;
+  LoadFailures told;
+  for (const std::string& failure : failures) {
+    if (std::find(told.begin(), told.end(), failure) != told.end()) continue;
+    told.push_back(failure);
+    report += (report.empty() ? "" : "\n") + failure;
+  }
+  return report;
 }
 
 // The window library's description of its latest error. Kept from its error callback: GLFW
@@ -111,7 +133,7 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
 
   // Window and context.
   glfwSetErrorCallback(recordGlfwError);
-  if (!glfwInit()) return failStartup(glfwFailure("Failed to initialize GLFW"), false);
+  if (!glfwInit()) return failStartup(demo, glfwFailure("Failed to initialize GLFW"), false);
   glfwWindowHint(GLFW_SAMPLES, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
@@ -126,7 +148,8 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   }
   if (demo.window == nullptr) {
     const std::string reason = latestGlfwError;
-    return failStartup("Failed to open GLFW window: the demo needs an OpenGL 4.5 core-profile "
+    return failStartup(demo,
+                       "Failed to open GLFW window: the demo needs an OpenGL 4.5 core-profile "
                        "context" +
                            (reason.empty() ? std::string() : "; GLFW says: " + reason) + "; " +
                            offeredOpenGl(),
@@ -138,7 +161,7 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   glfwGetFramebufferSize(demo.window, &demo.framebufferWidth, &demo.framebufferHeight);
 
   glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) return failStartup("Failed to initialize GLEW", true);
+  if (glewInit() != GLEW_OK) return failStartup(demo, "Failed to initialize GLEW", true);
   installDebugOutput();
 
   // Input: a hidden, unbounded cursor that starts in the middle of the window.
@@ -155,25 +178,30 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
 
   // Four samples per pixel, in the window or in a framebuffer of the demo's own.
   if (!createFrameTarget(demo.frameTarget, demo.framebufferWidth, demo.framebufferHeight)) {
-    return failStartup("The multisampled frame buffer is incomplete", true);
+    return failStartup(demo, "The multisampled frame buffer is incomplete", true);
   }
 
   // Every mesh is uploaded and drawn under this vertex array.
   glGenVertexArrays(1, &demo.sceneVertexArray);
   glBindVertexArray(demo.sceneVertexArray);
 
+  // Every file is loaded, whatever failed before it, so that one run names every file at
+  // fault; any failure then ends the demo before its first frame.
+  LoadFailures failures;
+
   // Shaded pass program, then the shadow-map pass: its framebuffer must be complete.
-  createShadedPass(demo.shadedPass);
-  if (!createShadowMapPass(demo.shadowMapPass)) {
-    return failStartup("Shadow map framebuffer is incomplete", true);
+  createShadedPass(demo.shadedPass, &failures);
+  if (!createShadowMapPass(demo.shadowMapPass, &failures)) {
+    return failStartup(demo, "Shadow map framebuffer is incomplete", true);
   }
 
-  demo.textures[uvmapTexture] = readDdsTexture(uvmapTextureFile);
-  buildParticlePrograms(demo.particles);
-  loadImageTextures(demo.textures);
+  demo.textures[uvmapTexture] = readDdsTexture(uvmapTextureFile, &failures);
+  buildParticlePrograms(demo.particles, &failures);
+  loadImageTextures(demo.textures, &failures);
 
-  // Every model read, indexed and uploaded; a missing model is no reason to stop.
-  loadRoomMeshes(demo.meshes);
+  // Every model read, indexed and uploaded.
+  loadRoomMeshes(demo.meshes, &failures);
+  if (!failures.empty()) return failStartup(demo, loadFailureReport(failures), true, 1);
 
   // Scene table: the fifteen objects over the meshes and textures.
   buildSceneTable(demo.meshes, demo.textures, demo.sceneObjects);

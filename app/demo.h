@@ -32,6 +32,8 @@ struct Demo {
   SceneObjects sceneObjects;  // the fifteen drawables, over the meshes and textures above
   ParticleSystem particles;
 
+  int exitStatus = 0;  // after a failed start-up: the status the process should end with
+
   FrameClock clock;
   double loopStartTime = 0.0;
   double frameTime = 0.0;  // this frame's clock reading, taken after the shadow-map pass
@@ -42,8 +44,10 @@ struct Demo {
 constexpr double particleStartDelay = 13.7;
 
 // Opens the window (full screen unless `window` asks for a window) and creates every GPU
-// resource in order. On failure prints one line on standard error, waits for one character
-// on standard input, and returns false; the process should then end with status -1.
+// resource in order. On failure prints on standard error why (a line for the window system;
+// a line per file that failed to load), closes the window, waits for Enter when standard
+// input is a terminal, and returns false; the process should then end with
+// `demo.exitStatus`: -1 for the window system, 1 for the files.
 bool startDemo(Demo& demo, const WindowOptions& window = {});
 
 // Draws and advances one frame, up to (not including) the buffer swap, the picture in the

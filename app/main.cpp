@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   }
 
   Demo demo;
-  if (!startDemo(demo, commandLine.window)) return -1;
+  if (!startDemo(demo, commandLine.window)) return demo.exitStatus;
 
   do {
     renderFrame(demo);

@@ -50,24 +50,34 @@ std::string formatFound(const DdsImage& image) {
 }
 
 // One line naming the file and what is wrong with it, when the problem is one that is told.
-void reportDdsProblem(const char* path, const DdsImage& image) {
+// Why the image is refused, as said after the file's path; empty for a problem the reader
+// refuses silently (a file that is not DDS at all).
+std::string describeDdsProblem(const DdsImage& image) {
   for (const DdsProblemText& entry : ddsProblemTexts) {
     if (entry.problem != image.problem) continue;
     switch (entry.detail) {
       case DdsDetail::none:
-        std::printf("%s: %s\n", path, entry.text);
-        break;
+        return entry.text;
       case DdsDetail::byteCounts:
-        std::printf("%s: %s (%" PRIu64 " bytes needed, %" PRIu64 " available)\n", path,
-                    entry.text, image.neededBytes, image.dataSize);
-        break;
+        return std::string(entry.text) + " (" + std::to_string(image.neededBytes) +
+               " bytes needed, " + std::to_string(image.dataSize) + " available)";
       case DdsDetail::formatFound:
-        std::printf("%s: %s %s is not read; the formats read are DXT1, DXT3 and DXT5\n", path,
-                    entry.text, formatFound(image).c_str());
-        break;
+        return std::string(entry.text) + " " + formatFound(image) +
+               " is not read; the formats read are DXT1, DXT3 and DXT5";
     }
+  }
+  return {};
+}
+
+// Prints the refusal on standard output (a file that is not DDS at all silently) and adds
+// it to `failures`.
+void reportDdsProblem(const char* path, const DdsImage& image, LoadFailures* failures) {
+  const std::string reason = describeDdsProblem(image);
+  if (!reason.empty()) {
+    std::printf("%s: %s\n", path, reason.c_str());
     std::fflush(stdout);
   }
+  addLoadFailure(failures, path, reason.empty() ? std::string("is not a DDS file") : reason);
 }
 
 struct FileCloser {
@@ -113,9 +123,13 @@ GLuint uploadDdsLevels(const DdsImage& image, const unsigned char* data) {
 
 }  // namespace
 
-GLuint readDdsTexture(const char* path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+GLuint readDdsTexture(const char* path, LoadFailures* failures) {
+  // A folder opens on some systems and then reads as a file with no bytes: it is refused as
+  // a file that cannot be opened, with its own reason.
+  const std::string problem = fileProblem(path);
+  std::unique_ptr<std::FILE, FileCloser> file(problem.empty() ? std::fopen(path, "rb") : nullptr);
   if (!file) {
+    addLoadFailure(failures, path, problem.empty() ? std::string("cannot be opened") : problem);
     // The run goes on without the texture; nothing waits for a key (the demo's window may
     // cover the console).
     std::printf("%s could not be opened. Are you in the right directory ? "
@@ -130,14 +144,14 @@ GLuint readDdsTexture(const char* path) {
   const std::size_t headerRead = std::fread(header, 1, sizeof header, file.get());
   DdsImage image = parseDdsHeader(header, headerRead);
   if (image.problem != DdsProblem::none) {
-    reportDdsProblem(path, image);
+    reportDdsProblem(path, image, failures);
     return 0;
   }
   // The levels are laid out against the bytes the file holds before anything is set aside,
   // so a header that claims gigabytes costs nothing.
   planDdsLevels(image, dataBytes(file.get()));
   if (image.problem != DdsProblem::none) {
-    reportDdsProblem(path, image);
+    reportDdsProblem(path, image, failures);
     return 0;
   }
   const std::size_t bufferSize = std::size_t(image.bufferSize);
@@ -149,7 +163,7 @@ GLuint readDdsTexture(const char* path) {
     planDdsLevels(image, dataRead);
     // The same levels over fewer bytes than they take: one of them no longer fits.
     assert(image.problem == DdsProblem::levelsPastEnd);
-    reportDdsProblem(path, image);
+    reportDdsProblem(path, image, failures);
     return 0;
   }
   return uploadDdsLevels(image, data.get());

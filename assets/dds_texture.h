@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "load_failures.h"
+
 // Bytes before the first level: the "DDS " magic and the 124-byte header.
 constexpr std::size_t ddsHeaderBytes = 128;
 // The extended header that follows when the FourCC is "DX10"; it begins with the DXGI format.
@@ -74,7 +76,9 @@ DdsImage parseDdsFile(const unsigned char* bytes, std::size_t byteCount);
 // it bound with GL_UNPACK_ALIGNMENT at 1. When the levels stop before 1x1 it limits
 // GL_TEXTURE_MAX_LEVEL to the last one, so that the texture is complete under the default
 // filter; a chain down to 1x1 gets no texture parameter. A cube map gives its first face.
+// Given `failures`, a refusal adds the path and its reason there (the system's error text,
+// "is not a regular file", or why the DDS reader refused it).
 // Returns 0 when the file cannot be opened (after a message),
 // or is refused (no texture is created; every refusal but a file that is not DDS at all is
 // named in one line on standard output).
-GLuint readDdsTexture(const char* path);
+GLuint readDdsTexture(const char* path, LoadFailures* failures = nullptr);

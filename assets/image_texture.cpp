@@ -4,8 +4,9 @@
 #include <stb_image.h>
 
 #include <cstdio>
+#include <string>
 
-GLuint loadImageTexture(const char* path, const char* failureMessage) {
+GLuint loadImageTexture(const char* path, const char* failureMessage, LoadFailures* failures) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -20,7 +21,9 @@ GLuint loadImageTexture(const char* path, const char* failureMessage) {
   int width = 0;
   int height = 0;
   int channels = 0;
-  unsigned char* pixels = stbi_load(path, &width, &height, &channels, 3);
+  const std::string problem = fileProblem(path);
+  unsigned char* pixels =
+      problem.empty() ? stbi_load(path, &width, &height, &channels, 3) : nullptr;
   if (pixels != nullptr) {
     // Rows of width * 3 bytes are packed without gaps, whatever ran before.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -29,6 +32,9 @@ GLuint loadImageTexture(const char* path, const char* failureMessage) {
   } else {
     std::printf("%s\n", failureMessage);
     std::fflush(stdout);
+    addLoadFailure(failures, path,
+                   !problem.empty() ? problem
+                                    : std::string("cannot be decoded (") + stbi_failure_reason() + ")");
   }
   stbi_image_free(pixels);
   return texture;

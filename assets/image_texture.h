@@ -3,9 +3,14 @@
 
 #include <GL/glew.h>
 
+#include "load_failures.h"
+
 // Makes a 2D texture (wrap GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR / GL_LINEAR) and fills it with
 // the file decoded as 8-bit RGB, top row at t = 0, with a full mip chain. When the file
 // cannot be decoded, prints `failureMessage` on standard output and leaves the texture
-// without image. Never returns 0; the texture is left bound; GL_UNPACK_ALIGNMENT is set to 1.
-GLuint loadImageTexture(const char* path, const char* failureMessage);
+// without image, and, given `failures`, adds the path and the reason there (the system's
+// error text, "is not a regular file", or the decoder's). Never returns 0; the texture is
+// left bound; GL_UNPACK_ALIGNMENT is set to 1.
+GLuint loadImageTexture(const char* path, const char* failureMessage,
+                        LoadFailures* failures = nullptr);
 

@@ -48,9 +48,9 @@ GLuint uploadIndexBuffer(const std::vector<std::uint16_t>& indices) {
   return uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
 }
 
-Mesh loadMesh(const char* path) {
+Mesh loadMesh(const char* path, LoadFailures* failures) {
   MeshArrays corners;
-  readObjMesh(path, corners);  // a model that cannot be read stays empty
+  readObjMesh(path, corners, failures);  // a model that cannot be read stays empty
   MeshArrays indexed;
   indexVertices(corners, indexed);
   if (indexed.positions.size() > maximumMeshVertices) {
@@ -58,6 +58,9 @@ Mesh loadMesh(const char* path) {
     std::printf("%s has %zu distinct vertices, more than the %zu that 16-bit indices can "
                 "address; it is loaded as an empty mesh\n",
                 path, indexed.positions.size(), maximumMeshVertices);
+    addLoadFailure(failures, path,
+                   std::to_string(indexed.positions.size()) + " distinct vertices, more than " +
+                       std::to_string(maximumMeshVertices) + " that 16-bit indices address");
     indexed = MeshArrays();
   }
   // The four buffers describe one mesh: a position, texture coordinate and normal for every

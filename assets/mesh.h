@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "load_failures.h"
+
 struct Mesh {
   GLuint positionBuffer = 0;      // GL_ARRAY_BUFFER, vec3 per vertex
   GLuint texCoordBuffer = 0;      // GL_ARRAY_BUFFER, vec2 per vertex
@@ -24,8 +26,9 @@ GLuint uploadIndexBuffer(const std::vector<std::uint16_t>& indices);
 
 // Reads, indexes and uploads one OBJ file. A file that cannot be read, or that has more
 // distinct vertices than 16-bit indices can address, gives an empty mesh (four buffers with
-// empty stores, indexCount 0). Needs a vertex array object bound.
-Mesh loadMesh(const char* path);
+// empty stores, indexCount 0) and, given `failures`, adds the path and the reason there.
+// Needs a vertex array object bound.
+Mesh loadMesh(const char* path, LoadFailures* failures = nullptr);
 
 // Draws with attributes 0 (position), 1 (texture coordinate) and 2 (normal), left enabled.
 void drawMeshTextured(const Mesh& mesh);

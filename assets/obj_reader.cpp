@@ -642,10 +642,14 @@ ObjRefusal explainObjRefusal(const char* text, std::size_t size) {
   return refusal;
 }
 
-bool readObjMesh(const char* path, MeshArrays& destination) {
+bool readObjMesh(const char* path, MeshArrays& destination, LoadFailures* failures) {
   std::printf("Loading OBJ file %s...\n", path);
-  std::FILE* file = std::fopen(path, "r");
+  // A folder or a device is refused as a file that cannot be opened: read as a file, it has
+  // no length to size the text by.
+  const std::string problem = fileProblem(path);
+  std::FILE* file = problem.empty() ? std::fopen(path, "r") : nullptr;
   if (file == nullptr) {
+    addLoadFailure(failures, path, problem.empty() ? std::string("cannot be opened") : problem);
     // The run goes on without the model; nothing waits for a key (the demo's window may
     // cover the console).
     std::printf("Impossible to open the file ! Are you in the right path ? "
@@ -662,6 +666,8 @@ bool readObjMesh(const char* path, MeshArrays& destination) {
     // Refusals are rare: the second scan that finds the face at fault costs nothing otherwise.
     const ObjRefusal refusal = explainObjRefusal(text.get(), size);
     std::printf("%s, line %zu: %s\n", path, refusal.line, refusal.reason.c_str());
+    addLoadFailure(failures, path,
+                   "line " + std::to_string(refusal.line) + ": " + refusal.reason);
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "mesh_arrays.h"
+#include "load_failures.h"
 
 // What one OBJ text holds, in file order, before the faces are resolved: the values of its
 // v, vt (V already negated) and vn lines, and the 1-based (position, texture coordinate,
@@ -49,5 +50,7 @@ ObjRefusal explainObjRefusal(const char* text, std::size_t size);
 // alone). Prints its progress and failures on standard output, a refusal followed by a line
 // naming the file, the line and the reason. Returns false, with
 // `destination` unchanged, when the file cannot be opened or when a face cannot be parsed or
-// names a missing entry. Never reads standard input.
-bool readObjMesh(const char* path, MeshArrays& destination);
+// names a missing entry. Never reads standard input. Given `failures`, a failure adds the
+// path and its reason there (the system's error text, "is not a regular file", or the line
+// at fault and why).
+bool readObjMesh(const char* path, MeshArrays& destination, LoadFailures* failures = nullptr);

@@ -25,17 +25,17 @@ static_assert(fillsEachSlotOnce(imageTextureFiles, textureSlotCount, uvmapTextur
 
 }  // namespace
 
-void loadRoomMeshes(RoomMeshes& meshes) {
-  for (const MeshFile& file : meshFiles) meshes[file.slot] = loadMesh(file.path);
+void loadRoomMeshes(RoomMeshes& meshes, LoadFailures* failures) {
+  for (const MeshFile& file : meshFiles) meshes[file.slot] = loadMesh(file.path, failures);
 }
 
 void releaseRoomMeshes(RoomMeshes& meshes) {
   for (Mesh& mesh : meshes) releaseMesh(mesh);
 }
 
-void loadImageTextures(RoomTextures& textures) {
+void loadImageTextures(RoomTextures& textures, LoadFailures* failures) {
   for (const ImageTextureFile& file : imageTextureFiles) {
-    textures[file.slot] = loadImageTexture(file.path, file.failureMessage);
+    textures[file.slot] = loadImageTexture(file.path, file.failureMessage, failures);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "mesh.h"
+#include "load_failures.h"
 
 // Where each model lives in RoomMeshes. Slot order is also the release order.
 enum MeshSlot : std::size_t {
@@ -91,14 +92,16 @@ inline constexpr ImageTextureFile imageTextureFiles[] = {
 };
 
 // Reads, indexes and uploads the models one after another in load order; a model whose file
-// fails gets an empty mesh. Needs a vertex array object bound.
-void loadRoomMeshes(RoomMeshes& meshes);
+// fails gets an empty mesh, and its failure goes to `failures` when given. Needs a vertex
+// array object bound.
+void loadRoomMeshes(RoomMeshes& meshes, LoadFailures* failures = nullptr);
 
 // Releases the models in slot order.
 void releaseRoomMeshes(RoomMeshes& meshes);
 
-// Loads the image textures one after another in load order into their slots.
-void loadImageTextures(RoomTextures& textures);
+// Loads the image textures one after another in load order into their slots; failures go to
+// `failures` when given.
+void loadImageTextures(RoomTextures& textures, LoadFailures* failures = nullptr);
 
 // Deletes every texture of the room, one per call, in slot order, and zeroes them.
 void releaseRoomTextures(RoomTextures& textures);

@@ -1,6 +1,8 @@
 // Shader program builders: read the stage files, compile, link, print the driver's logs.
 #include "shader_program.h"
 
+#include "load_failures.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -23,25 +25,73 @@ bool readWholeFile(const char* path, std::string& text) {
 using GetIv = void(GLAPIENTRY*)(GLuint, GLenum, GLint*);
 using GetInfoLog = void(GLAPIENTRY*)(GLuint, GLsizei, GLsizei*, GLchar*);
 
-// Prints the info log of a shader or program when the driver has one (length above 0).
-void printInfoLog(GLuint object, GetIv getIv, GetInfoLog getInfoLog) {
+// The info log of a shader or program; empty when the driver has none.
+std::string infoLogText(GLuint object, GetIv getIv, GetInfoLog getInfoLog) {
   GLint length = 0;
   getIv(object, GL_INFO_LOG_LENGTH, &length);
-  if (length <= 0) return;
+  if (length <= 0) return {};
+  std::vector<char> log(static_cast<std::size_t>(length) + 1, '\0');
+  getInfoLog(object, length, nullptr, log.data());
+  return log.data();
+}
+
+// Prints the info log of a shader or program when the driver has one (length above 0), and
+// returns it; empty when there is none.
+std::string printInfoLog(GLuint object, GetIv getIv, GetInfoLog getInfoLog) {
+  GLint length = 0;
+  getIv(object, GL_INFO_LOG_LENGTH, &length);
+  if (length <= 0) return {};
   std::vector<char> log(static_cast<std::size_t>(length) + 1, '\0');
   getInfoLog(object, length, nullptr, log.data());
   std::printf("%s\n", log.data());
+  return log.data();
 }
 
-void printShaderLog(GLuint shader) { printInfoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
-void printProgramLog(GLuint program) { printInfoLog(program, glGetProgramiv, glGetProgramInfoLog); }
+std::string printShaderLog(GLuint shader) {
+  return printInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+std::string printProgramLog(GLuint program) {
+  return printInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+}
 
-void compileStage(GLuint shader, const char* path, const std::string& source) {
+// The log's lines, each after `name` and ": ", joined by line feeds; blank lines dropped.
+std::string linesNamed(const std::string& name, const std::string& log) {
+  std::string named;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") != std::string::npos) {
+      named += (named.empty() ? "" : "\n") + name + ": " + line;
+    }
+    start = end + 1;
+  }
+  return named.empty() ? name + ": failed, and the driver gave no log" : named;
+}
+
+// Whether the object's status (GL_COMPILE_STATUS or GL_LINK_STATUS) says it failed. Asked
+// only when the driver wrote a log: a clean build writes none on the drivers the demo runs
+// on, so a clean start-up asks the driver nothing more than it did.
+bool failedWithLog(GLuint object, GetIv getIv, GLenum status, const std::string& log) {
+  if (log.empty()) return false;
+  GLint succeeded = GL_TRUE;
+  getIv(object, status, &succeeded);
+  return succeeded != GL_TRUE;
+}
+
+// Compiles one stage; a failed compile adds its log to `failures`, each line after the file.
+void compileStage(GLuint shader, const char* path, const std::string& source,
+                  LoadFailures* failures) {
   std::printf("Compiling shader : %s\n", path);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
-  printShaderLog(shader);
+  const std::string log = printShaderLog(shader);
+  if (failures != nullptr && failedWithLog(shader, glGetShaderiv, GL_COMPILE_STATUS, log)) {
+    failures->push_back(linesNamed(path, log));
+  }
 }
 
 struct Stage {
@@ -53,8 +103,14 @@ struct Stage {
 
 // The two- and three-stage builders: the first stage is the vertex stage, whose file must
 // open; any other missing file compiles as an empty source and the driver's logs say so.
-GLuint buildFromStages(std::vector<Stage>& stages, bool detachAfterLink) {
+// Every file that cannot be read, every failed compile and a failed link add to `failures`.
+GLuint buildFromStages(std::vector<Stage>& stages, bool detachAfterLink, LoadFailures* failures) {
   for (Stage& stage : stages) stage.shader = glCreateShader(stage.type);
+  const std::size_t failuresBefore = failures != nullptr ? failures->size() : 0;
+  for (const Stage& stage : stages) {
+    const std::string problem = fileProblem(stage.path);
+    if (!problem.empty()) addLoadFailure(failures, stage.path, problem);
+  }
 
   if (!readWholeFile(stages[0].path, stages[0].source)) {
     // Nothing waits for a key: the demo's window may cover the console.
@@ -66,13 +122,21 @@ GLuint buildFromStages(std::vector<Stage>& stages, bool detachAfterLink) {
   }
   for (std::size_t i = 1; i < stages.size(); ++i) readWholeFile(stages[i].path, stages[i].source);
 
-  for (Stage& stage : stages) compileStage(stage.shader, stage.path, stage.source);
+  for (Stage& stage : stages) compileStage(stage.shader, stage.path, stage.source, failures);
 
   std::printf("Linking program\n");
   const GLuint program = glCreateProgram();
   for (Stage& stage : stages) glAttachShader(program, stage.shader);
   glLinkProgram(program);
-  printProgramLog(program);
+  const std::string log = printProgramLog(program);
+  // A link that fails after its files failed says nothing new; otherwise its log is told
+  // under the names of all the program's files.
+  if (failures != nullptr && failures->size() == failuresBefore &&
+      failedWithLog(program, glGetProgramiv, GL_LINK_STATUS, log)) {
+    std::string files;
+    for (const Stage& stage : stages) files += (files.empty() ? "" : " + ") + std::string(stage.path);
+    failures->push_back(linesNamed("the program of " + files, log));
+  }
 
   if (detachAfterLink) {
     for (Stage& stage : stages) glDetachShader(program, stage.shader);
@@ -83,18 +147,19 @@ GLuint buildFromStages(std::vector<Stage>& stages, bool detachAfterLink) {
 
 }  // namespace
 
-GLuint buildShaderProgram(const char* vertexPath, const char* fragmentPath) {
+GLuint buildShaderProgram(const char* vertexPath, const char* fragmentPath,
+                          LoadFailures* failures) {
   std::vector<Stage> stages = {{GL_VERTEX_SHADER, vertexPath, 0, {}},
                                {GL_FRAGMENT_SHADER, fragmentPath, 0, {}}};
-  return buildFromStages(stages, false);
+  return buildFromStages(stages, false, failures);
 }
 
 GLuint buildShaderProgramWithGeometry(const char* vertexPath, const char* fragmentPath,
-                                      const char* geometryPath) {
+                                      const char* geometryPath, LoadFailures* failures) {
   std::vector<Stage> stages = {{GL_VERTEX_SHADER, vertexPath, 0, {}},
                                {GL_FRAGMENT_SHADER, fragmentPath, 0, {}},
                                {GL_GEOMETRY_SHADER, geometryPath, 0, {}}};
-  return buildFromStages(stages, true);
+  return buildFromStages(stages, true, failures);
 }
 
 std::string readShaderSourceLines(const char* path) {
@@ -112,6 +177,24 @@ std::string readShaderSourceLines(const char* path) {
   }
   stream.close();
   return source;
+}
+
+std::string describeComputeFailure(GLuint program, const char* computePath) {
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked == GL_TRUE) return {};
+  // The compute shader stays attached (it was only flagged for deletion): its log is there.
+  GLuint shader = 0;
+  GLsizei count = 0;
+  glGetAttachedShaders(program, 1, &count, &shader);
+  std::string log;
+  if (count == 1) {
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) log = infoLogText(shader, glGetShaderiv, glGetShaderInfoLog);
+  }
+  if (log.empty()) log = infoLogText(program, glGetProgramiv, glGetProgramInfoLog);
+  return linesNamed(computePath, log);
 }
 
 GLuint buildComputeProgram(const char* computePath) {

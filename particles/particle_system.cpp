@@ -72,16 +72,31 @@ void seedParticles(unsigned seed, std::vector<glm::vec4>& positions,
   }
 }
 
-void buildParticlePrograms(ParticleSystem& system) {
+void buildParticlePrograms(ParticleSystem& system, LoadFailures* failures) {
+  const std::size_t failuresBefore = failures != nullptr ? failures->size() : 0;
   system.drawProgram = buildShaderProgramWithGeometry("shader/NewParticle.vertexshader",
                                                       "shader/NewParticle.fragmentshader",
-                                                      "shader/NewParticle.geometryshader");
-  system.projectionMatrixLocation = glGetUniformLocation(system.drawProgram, "ProjectionMatrix");
-  system.modelViewMatrixLocation = glGetUniformLocation(system.drawProgram, "ModelViewMatrix");
-  system.computeProgram = buildComputeProgram("shader/NewParticle.computeshader");
+                                                      "shader/NewParticle.geometryshader", failures);
+  if (failures == nullptr || failures->size() == failuresBefore) {
+    system.projectionMatrixLocation = glGetUniformLocation(system.drawProgram, "ProjectionMatrix");
+    system.modelViewMatrixLocation = glGetUniformLocation(system.drawProgram, "ModelViewMatrix");
+  }
+  const char* const computePath = "shader/NewParticle.computeshader";
+  const std::string computeFileProblem = fileProblem(computePath);
+  if (!computeFileProblem.empty()) addLoadFailure(failures, computePath, computeFileProblem);
+  system.computeProgram = buildComputeProgram(computePath);
   system.lastCountLocation = glGetUniformLocation(system.computeProgram, "LastCount");
   system.maximumCountLocation = glGetUniformLocation(system.computeProgram, "MaximumCount");
   system.deltaTLocation = glGetUniformLocation(system.computeProgram, "DeltaT");
+  // The compute builder asks the driver for no status. The step's shader uses all three
+  // uniforms, so none found means a program that did not link: only then is the driver asked.
+  if (failures != nullptr && computeFileProblem.empty() && system.lastCountLocation < 0 &&
+      system.maximumCountLocation < 0 && system.deltaTLocation < 0) {
+    const std::string reason = describeComputeFailure(system.computeProgram, computePath);
+    failures->push_back(!reason.empty() ? reason
+                                        : std::string(computePath) +
+                                              ": uses none of LastCount, MaximumCount, DeltaT");
+  }
 }
 
 void createParticleBuffers(ParticleSystem& system) {

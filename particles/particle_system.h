@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <vector>
+#include "load_failures.h"
 
 // Every particle buffer holds exactly this many vec4; the compute program never exceeds it.
 constexpr int particleCapacity = 100000;
@@ -49,8 +50,10 @@ void seedParticles(unsigned seed, std::vector<glm::vec4>& positions,
                    std::vector<glm::vec4>& velocities);
 
 // Builds the NewParticle draw and compute programs from shader/ and looks up their uniforms.
-// Needs a current GL context; failures are printed by the builders, never fatal.
-void buildParticlePrograms(ParticleSystem& system);
+// Needs a current GL context; failures are printed by the builders. Given `failures`, adds
+// each file that cannot be read and each program that failed to build there; a draw program
+// that failed is not asked for its uniforms.
+void buildParticlePrograms(ParticleSystem& system, LoadFailures* failures = nullptr);
 
 // Creates both buffer pairs at full capacity, seeds pair 0 from the current calendar time,
 // creates the zeroed counter, the read-back buffer and the two vertex arrays. Afterwards

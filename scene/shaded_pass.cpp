@@ -33,9 +33,11 @@ void setMatrix(GLint location, const glm::mat4& matrix) {
 
 glm::mat4 shadowLookupMatrix(const glm::mat4& lightMvp) { return clipToTexture * lightMvp; }
 
-void createShadedPass(ShadedPass& pass) {
+void createShadedPass(ShadedPass& pass, LoadFailures* failures) {
+  const std::size_t failuresBefore = failures != nullptr ? failures->size() : 0;
   pass.program = buildShaderProgram("shader/ShadowMapping.vertexshader",
-                                    "shader/ShadowMapping.fragmentshader");
+                                    "shader/ShadowMapping.fragmentshader", failures);
+  if (failures != nullptr && failures->size() > failuresBefore) return;
   findShadedPassUniforms(pass);
 }
 

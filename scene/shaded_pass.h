@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "load_failures.h"
 #include "scene_table.h"
 
 struct ShadedPass {
@@ -29,8 +30,9 @@ inline const glm::mat4 clipToTexture(0.5, 0.0, 0.0, 0.0,
 glm::mat4 shadowLookupMatrix(const glm::mat4& lightMvp);
 
 // Builds the shading program and looks up its seven uniforms. A program that failed to
-// build is kept all the same; its locations are then -1.
-void createShadedPass(ShadedPass& pass);
+// build is kept all the same; its locations are then -1. Given `failures`, the build adds
+// its failures there, and a program that failed is not asked for its uniforms.
+void createShadedPass(ShadedPass& pass, LoadFailures* failures = nullptr);
 
 // Looks up the seven uniforms of `pass.program`, in the order createShadedPass does, into
 // their fields; a uniform the program lacks gets -1.

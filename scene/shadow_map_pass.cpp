@@ -36,10 +36,13 @@ glm::mat4 objectLightMvp(const glm::mat4& worldMatrix) {
   return (lightProjectionMatrix() * lightViewMatrix()) * worldMatrix;
 }
 
-bool createShadowMapPass(ShadowMapPass& pass) {
-  pass.program =
-      buildShaderProgram("shader/DepthRTT.vertexshader", "shader/DepthRTT.fragmentshader");
-  pass.lightMvpLocation = glGetUniformLocation(pass.program, "depthMVP");
+bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures) {
+  const std::size_t failuresBefore = failures != nullptr ? failures->size() : 0;
+  pass.program = buildShaderProgram("shader/DepthRTT.vertexshader",
+                                    "shader/DepthRTT.fragmentshader", failures);
+  if (failures == nullptr || failures->size() == failuresBefore) {
+    pass.lightMvpLocation = glGetUniformLocation(pass.program, "depthMVP");
+  }
 
   pass.framebuffer = 0;
   glGenFramebuffers(1, &pass.framebuffer);

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "scene_table.h"
+#include "load_failures.h"
 
 // The depth map is this many texels on each side, whatever the window size.
 constexpr GLsizei shadowMapSize = 2048;
@@ -34,8 +35,10 @@ glm::mat4 objectLightMvp(const glm::mat4& worldMatrix);
 
 // Builds the depth program, the framebuffer and its 2048 x 2048 depth map, and returns
 // whether the framebuffer is complete. Leaves the framebuffer bound and the depth map bound
-// to GL_TEXTURE_2D of the active unit. Needs the scene vertex array bound.
-bool createShadowMapPass(ShadowMapPass& pass);
+// to GL_TEXTURE_2D of the active unit. Needs the scene vertex array bound. Given `failures`,
+// the program's build adds its failures there, and a program that failed is not asked for
+// its uniform.
+bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures = nullptr);
 
 // Clears the depth map and draws every object's depth into it from the light, storing each
 // object's lightMvp in the table. Ends with the framebuffer bound, the 2048 x 2048 viewport

@@ -393,19 +393,24 @@ TEST_F(CameraUpdate, KeysDuringTheTourWaitForFreeLook) {
 }
 
 TEST_F(CameraUpdate, AStallKeepsTheTourOnItsPath) {
-  // One update 15 s after the first (the process stopped, say) ends where 450 frames of
-  // 1/30 s end, wherever the segments changed in between; so does a stall of 26 s, which
-  // runs past the last moving segment.
+  // One update 15 s after the previous one (the process stopped, say) ends where 450 frames
+  // of 1/30 s end, wherever the segments changed in between; so does a stall of 26 s, which
+  // runs past the last moving segment. The frames start half a frame after the tour does:
+  // the segments change on whole frames of 1/30 s, and a frame ending exactly there would
+  // fall on either side by the clock's last digits.
+  constexpr double offset = 1.0 / 60.0;
   for (const double gap : {15.0, 26.0}) {
     SCOPED_TRACE(gap);
     const int frames = int(gap * 30.0);
     double start = firstUpdateFromCentredCursor(600.0);
-    for (int frame = 1; frame <= frames; ++frame) updateAt(start + frame / 30.0);
+    updateAt(start + offset);
+    for (int frame = 1; frame <= frames; ++frame) updateAt(start + offset + frame / 30.0);
     const CameraState framed = readCameraState();
 
     resetCameraState();
     start = firstUpdateFromCentredCursor(700.0);
-    updateAt(start + gap);
+    updateAt(start + offset);
+    updateAt(start + offset + gap);
     const CameraState stalled = readCameraState();
     expectVecNear(stalled.cameraPosition, framed.cameraPosition, 1e-4f, "position");
     expectMatNear(stalled.cameraView, framed.cameraView, 1e-4f);

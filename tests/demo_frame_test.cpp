@@ -19,11 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A working directory like build/: the shader files beside a plane for the room and a
-// unit box for every other model.
+// A working directory like build/: the shader and texture files beside a plane for the room
+// and a unit box for every other model.
 fs::path makeRunDirectory() {
   const fs::path run = makeScratchFolder("demo_frame_test");
   fs::copy(fs::current_path() / "shader", run / "shader", fs::copy_options::recursive);
+  fs::copy(fs::current_path() / "texture", run / "texture", fs::copy_options::recursive);
   fs::create_directory(run / "objects");
   const fs::path fixtures = TEST_DATA_DIR "/scene";
   for (const char* model : {"suzanne.obj", "airplaneM.obj", "toycarM.obj", "warshipM.obj",
@@ -36,7 +37,6 @@ fs::path makeRunDirectory() {
 }
 
 TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
-  // The texture files are missing here: their loaders say so and start-up goes on.
   const fs::path build = fs::current_path();
   const fs::path run = makeRunDirectory();
   fs::current_path(run);

@@ -1,0 +1,25 @@
+// Telling why a file cannot be read, and collecting load failures.
+#include "load_failures.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+std::string fileProblem(const char* path) {
+  // A folder opens for reading on some systems, and then reads as nothing or as an error.
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return "is not a regular file";
+  }
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return std::strerror(errno);
+  std::fclose(file);
+  return {};
+}
+
+void addLoadFailure(LoadFailures* failures, const std::string& path, const std::string& reason) {
+  if (failures != nullptr) failures->push_back(path + ": " + reason);
+}

@@ -1,0 +1,16 @@
+// What went wrong while loading the demo's files: one entry per failing file, naming the file
+// and the reason, for start-up to report before it gives up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using LoadFailures = std::vector<std::string>;
+
+// Why `path` cannot be read as a file: empty when it is a regular file that opens for
+// reading; "is not a regular file" for a folder or a device; otherwise the system's own
+// error text ("No such file or directory", "Permission denied").
+std::string fileProblem(const char* path);
+
+// Adds "PATH: REASON" to `failures`, when there is a list to add to.
+void addLoadFailure(LoadFailures* failures, const std::string& path, const std::string& reason);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# demo_broken_data.sh DEMO DATA_DIR: the demo started on copies of its data (DATA_DIR, the
+# build folder) with one thing broken in each. Every run must end within seconds, before its
+# first frame, with status 1 and a line on standard error that names the broken file and the
+# reason; standard input is a pipe that stays open and empty, so a program waiting for a key
+# would hang until the timeout.
+set -u
+demo=$1
+data=$2
+[ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+scratch=$(mktemp -d)
+silence=$scratch/silence
+mkfifo "$silence"
+exec 3<>"$silence"
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# case NAME EXPECTED_LINE_PATTERN BREAK_COMMAND: BREAK_COMMAND runs in a fresh copy of the data.
+case_() {
+  local name=$1 pattern=$2 breaking=$3
+  local run=$scratch/run
+  rm -rf "$run"
+  mkdir -p "$run"
+  cp -R "$data/shader" "$data/objects" "$data/texture" "$run/"
+  (cd "$run" && eval "$breaking") || { fail "$name: could not break the data"; return; }
+  local started=$SECONDS
+  timeout 60 "$demo" --windowed 320x180 --data "$run" <&3 >"$scratch/out" 2>"$scratch/err"
+  local status=$?
+  local seconds=$((SECONDS - started))
+  [ "$status" -eq 1 ] || fail "$name: ended with status $status, not 1 ($(tail -n 3 "$scratch/err"))"
+  grep -q -E -- "$pattern" "$scratch/err" ||
+    fail "$name: no line like '$pattern' on standard error: $(cat "$scratch/err")"
+  ! grep -q 'ms/frame' "$scratch/out" || fail "$name: frames were drawn"
+  echo "$name: status $status after $seconds s: $(grep -m 1 -E -- "$pattern" "$scratch/err")"
+}
+
+case_ "a shader missing" '^shader/ShadowMapping\.fragmentshader: No such file or directory$' \
+  'rm shader/ShadowMapping.fragmentshader'
+case_ "a shader with a syntax error" '^shader/DepthRTT\.vertexshader: .*error' \
+  'printf "this is not GLSL(\n" >>shader/DepthRTT.vertexshader'
+case_ "the compute shader with a syntax error" '^shader/NewParticle\.computeshader: .*error' \
+  'printf "this is not GLSL(\n" >>shader/NewParticle.computeshader'
+case_ "the compute shader missing" '^shader/NewParticle\.computeshader: No such file or directory$' \
+  'rm shader/NewParticle.computeshader'
+case_ "a model missing" '^objects/shelfM\.obj: No such file or directory$' 'rm objects/shelfM.obj'
+case_ "a model path that is a folder" '^objects/cardboardM\.obj: is not a regular file$' \
+  'rm objects/cardboardM.obj && mkdir objects/cardboardM.obj'
+case_ "a model with a bad face" '^objects/shipM\.obj: line [0-9]+: ' \
+  'printf "f 1 2 3\n" >>objects/shipM.obj'
+case_ "the DDS texture missing" '^texture/uvmap_suzanne\.DDS: No such file or directory$' \
+  'rm texture/uvmap_suzanne.DDS'
+case_ "the DDS texture truncated" '^texture/uvmap_suzanne\.DDS: the file ends inside its 128-byte header' \
+  'head -c 100 texture/uvmap_suzanne.DDS >cut && mv cut texture/uvmap_suzanne.DDS'
+case_ "an image of garbage bytes" '^texture/shelf/wood\.jpg: cannot be decoded \(.+\)$' \
+  'printf "not a picture at all %.0s" $(seq 1 50) >texture/shelf/wood.jpg'
+case_ "two files at once, each named" '^texture/ship/ship\.jpg: No such file or directory$' \
+  'rm texture/ship/ship.jpg objects/planM.obj'
+[ "$(grep -c '^objects/planM\.obj: ' "$scratch/err")" -eq 1 ] ||
+  fail "the plane, loaded twice, is not named once: $(cat "$scratch/err")"
+exit $failed
