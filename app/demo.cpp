@@ -162,6 +162,11 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
 
   glewExperimental = GL_TRUE;
   if (glewInit() != GLEW_OK) return failStartup(demo, "Failed to initialize GLEW", true);
+  if (window.windowed) {
+    const std::string tooLarge =
+        windowTooLargeToDraw(demo.framebufferWidth, demo.framebufferHeight);
+    if (!tooLarge.empty()) return failStartup(demo, "room_demo: " + tooLarge, true, 2);
+  }
   installDebugOutput();
 
   // Input: a hidden, unbounded cursor that starts in the middle of the window.

@@ -1,6 +1,8 @@
 // A multisampled framebuffer of the demo's own, for windows that have no samples.
 #include "frame_target.h"
 
+#include <algorithm>
+
 bool createFrameTarget(FrameTarget& target, int width, int height, int samples) {
   target = FrameTarget{};
   GLint windowSamples = 0;
@@ -44,4 +46,18 @@ void releaseFrameTarget(FrameTarget& target) {
     glDeleteRenderbuffers(1, &target.depthBuffer);
   }
   target = FrameTarget{};
+}
+
+std::string windowTooLargeToDraw(int width, int height) {
+  GLint viewport[2] = {0, 0};
+  GLint renderbuffer = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  const int largestWidth = std::min(viewport[0], renderbuffer);
+  const int largestHeight = std::min(viewport[1], renderbuffer);
+  if (width <= largestWidth && height <= largestHeight) return {};
+  return "a window of " + std::to_string(width) + "x" + std::to_string(height) +
+         " pixels is larger than this OpenGL driver draws (at most " +
+         std::to_string(largestWidth) + "x" + std::to_string(largestHeight) +
+         "); give a smaller --windowed size";
 }

@@ -6,6 +6,8 @@
 
 #include <GL/glew.h>
 
+#include <string>
+
 // Samples per pixel the demo draws with.
 constexpr int frameSamples = 4;
 
@@ -29,3 +31,7 @@ void resolveFrameTarget(const FrameTarget& target);
 
 // Deletes what createFrameTarget made, if anything, and leaves `target` at the window.
 void releaseFrameTarget(FrameTarget& target);
+
+// Why a window of `width` x `height` pixels is larger than the current context's driver can
+// draw (GL_MAX_VIEWPORT_DIMS, GL_MAX_RENDERBUFFER_SIZE), as one line; empty when it is not.
+std::string windowTooLargeToDraw(int width, int height);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -180,6 +181,24 @@ TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   expectAntialiasedEdge(readWindowPixels(256, 256));
   releaseFrameTarget(target);
+}
+
+TEST(FrameCapture, WindowSizesBeyondTheDriversLimitsAreTold) {
+  GLint viewport[2] = {0, 0};
+  GLint renderbuffer = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  const int width = std::min(viewport[0], renderbuffer);
+  const int height = std::min(viewport[1], renderbuffer);
+  EXPECT_EQ(windowTooLargeToDraw(1280, 720), "");
+  EXPECT_EQ(windowTooLargeToDraw(width, height), "");
+  for (const auto& [w, h] : {std::pair{width + 1, 1}, std::pair{1, height + 1}}) {
+    const std::string said = windowTooLargeToDraw(w, h);
+    EXPECT_NE(said.find(std::to_string(w) + "x" + std::to_string(h)), std::string::npos) << said;
+    EXPECT_NE(said.find("at most " + std::to_string(width) + "x" + std::to_string(height)),
+              std::string::npos)
+        << said;
+  }
 }
 
 TEST(FrameCapture, WindowWithoutSamplesGetsAMultisampledStandIn) {
