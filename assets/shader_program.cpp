@@ -25,26 +25,24 @@ bool readWholeFile(const char* path, std::string& text) {
 using GetIv = void(GLAPIENTRY*)(GLuint, GLenum, GLint*);
 using GetInfoLog = void(GLAPIENTRY*)(GLuint, GLsizei, GLsizei*, GLchar*);
 
-// The info log of a shader or program; empty when the driver has none.
-std::string infoLogText(GLuint object, GetIv getIv, GetInfoLog getInfoLog) {
+// Whether the driver has an info log for the shader or program (its length is above 0, even
+// if the text is empty); the text in `text`.
+bool readInfoLog(GLuint object, GetIv getIv, GetInfoLog getInfoLog, std::string& text) {
   GLint length = 0;
   getIv(object, GL_INFO_LOG_LENGTH, &length);
-  if (length <= 0) return {};
+  if (length <= 0) return false;
   std::vector<char> log(static_cast<std::size_t>(length) + 1, '\0');
   getInfoLog(object, length, nullptr, log.data());
-  return log.data();
+  text = log.data();
+  return true;
 }
 
 // Prints the info log of a shader or program when the driver has one (length above 0), and
 // returns it; empty when there is none.
 std::string printInfoLog(GLuint object, GetIv getIv, GetInfoLog getInfoLog) {
-  GLint length = 0;
-  getIv(object, GL_INFO_LOG_LENGTH, &length);
-  if (length <= 0) return {};
-  std::vector<char> log(static_cast<std::size_t>(length) + 1, '\0');
-  getInfoLog(object, length, nullptr, log.data());
-  std::printf("%s\n", log.data());
-  return log.data();
+  std::string log;
+  if (readInfoLog(object, getIv, getInfoLog, log)) std::printf("%s\n", log.c_str());
+  return log;
 }
 
 std::string printShaderLog(GLuint shader) {
@@ -191,9 +189,9 @@ std::string describeComputeFailure(GLuint program, const char* computePath) {
   if (count == 1) {
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) log = infoLogText(shader, glGetShaderiv, glGetShaderInfoLog);
+    if (compiled != GL_TRUE) readInfoLog(shader, glGetShaderiv, glGetShaderInfoLog, log);
   }
-  if (log.empty()) log = infoLogText(program, glGetProgramiv, glGetProgramInfoLog);
+  if (log.empty()) readInfoLog(program, glGetProgramiv, glGetProgramInfoLog, log);
   return linesNamed(computePath, log);
 }
 

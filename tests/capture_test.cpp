@@ -161,6 +161,16 @@ void expectAntialiasedEdge(const CapturedImage& image) {
   EXPECT_GT(between, 150);
 }
 
+// The diagonal edge drawn into `target` as the demo draws a frame, resolved into the window,
+// read back and checked; the target is released.
+void drawResolveAndExpectAntialiasing(FrameTarget& target) {
+  drawDiagonalEdge(target.framebuffer);
+  resolveFrameTarget(target);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  expectAntialiasedEdge(readWindowPixels(256, 256));
+  releaseFrameTarget(target);
+}
+
 }  // namespace
 
 TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
@@ -176,11 +186,7 @@ TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
   glGetIntegerv(GL_SAMPLES, &samples);
   EXPECT_EQ(samples, frameSamples);
 
-  drawDiagonalEdge(target.framebuffer);
-  resolveFrameTarget(target);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  expectAntialiasedEdge(readWindowPixels(256, 256));
-  releaseFrameTarget(target);
+  drawResolveAndExpectAntialiasing(target);
 }
 
 TEST(FrameCapture, WindowSizesBeyondTheDriversLimitsAreTold) {
@@ -224,11 +230,7 @@ TEST(FrameCapture, WindowWithoutSamplesGetsAMultisampledStandIn) {
   GLint samples = 0;
   glGetNamedRenderbufferParameteriv(target.colourBuffer, GL_RENDERBUFFER_SAMPLES, &samples);
   EXPECT_EQ(samples, frameSamples);
-  drawDiagonalEdge(target.framebuffer);
-  resolveFrameTarget(target);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  expectAntialiasedEdge(readWindowPixels(256, 256));
-  releaseFrameTarget(target);
+  drawResolveAndExpectAntialiasing(target);
   EXPECT_EQ(target.framebuffer, 0u);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
