@@ -76,17 +76,20 @@ inline std::vector<std::string> wordsOf(const std::string& line) {
 
 // Runs `program` with `arguments` from the folder `directory`, standard input empty and its
 // output discarded; returns its exit status, or -1 when it did not end normally. The command
-// goes through the system's shell (sh or cmd), each word quoted for it.
+// goes through the system's shell (sh or cmd), each word quoted for it. The program's path is
+// made absolute first: a relative one, or on Windows one without a drive, would otherwise be
+// looked for from `directory`.
 inline int runProgram(const std::filesystem::path& directory, const std::string& program,
                       const std::vector<std::string>& arguments) {
   namespace fs = std::filesystem;
+  const fs::path executable = fs::absolute(program);
 #if defined(_WIN32)
   const auto quote = [](const std::string& word) { return "\"" + word + "\""; };
   // cmd takes a path with backslashes only; Windows itself takes either separator.
-  std::string command = quote(fs::path(program).make_preferred().string());
+  std::string command = quote(fs::path(executable).make_preferred().string());
 #else
   const auto quote = [](const std::string& word) { return "'" + word + "'"; };
-  std::string command = quote(program);
+  std::string command = quote(executable.string());
 #endif
   for (const std::string& argument : arguments) command += " " + quote(argument);
   command += std::string(" <") + nullDevice + " >" + nullDevice + " 2>&1";
