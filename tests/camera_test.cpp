@@ -27,7 +27,20 @@
 
 #include "main_window.h"
 
+// The clock the camera reads. Where the linker can wrap glfwGetTime (see CMakeLists.txt), the
+// camera reads exactly the time a test sets, however long the machine takes between setting
+// and reading it; elsewhere it reads GLFW's clock, set to the same time.
+double testClock = 0.0;
+#if defined(CAMERA_TEST_WRAPS_CLOCK)
+extern "C" double __wrap_glfwGetTime(void) { return testClock; }
+#endif
+
 namespace {
+
+void setTestClock(double seconds) {
+  testClock = seconds;
+  glfwSetTime(seconds);
+}
 
 void expectVecNear(glm::vec3 actual, glm::vec3 expected, float tolerance, const std::string& what) {
   for (int i = 0; i < 3; ++i) {
@@ -229,9 +242,9 @@ class CameraUpdate : public testing::Test {
     glfwSetCursorPos(window, 512.0, 384.0);
   }
 
-  // Sets the GLFW clock and runs one update at once.
+  // Sets the clock and runs one update at once.
   static void updateAt(double clock) {
-    glfwSetTime(clock);
+    setTestClock(clock);
     updateCameraFromInput();
   }
 
@@ -432,8 +445,10 @@ TEST_F(CameraUpdate, AStallInFreeLookMovesHalfASecondsWorthAtMost) {
 }
 
 TEST_F(CameraUpdate, WholeTourAtSixtyFramesPerSecondEndsAtItsLastPoint) {
+  // Frames end half a frame off the segments' ends (whole multiples of 1/60 s): a frame that
+  // ended exactly on one would fall on either side by the last digit of its time.
   const double start = firstUpdateFromCentredCursor(1000.0);
-  for (int frame = 1; frame < 30 * 60; ++frame) updateAt(start + frame / 60.0);
+  for (int frame = 1; frame < 30 * 60; ++frame) updateAt(start + (frame - 0.5) / 60.0);
   expectVecNear(readCameraState().cameraPosition, {-1.68f, 16.6f, 23.0f}, 0.06f, "tour end");
 }
 
