@@ -1,7 +1,11 @@
-// Parsing the demo's few options.
+// Parsing the demo's options.
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,11 +15,22 @@ namespace {
 // GL guarantees viewports of at least this size on every 4.5 implementation.
 constexpr int largestWindowSide = 16384;
 
-// One side of a size: decimal digits only (no sign, no spaces), from 1 to largestWindowSide.
-bool parseSide(std::string_view text, int& side) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), side);
-  return error == std::errc() && end == text.data() + text.size() && side >= 1 &&
-         side <= largestWindowSide;
+// The longest benchmark: a million frames is more than nine hours of tour.
+constexpr int mostBenchmarkFrames = 1000000;
+
+// The latest tour time a benchmark starts at, in seconds.
+constexpr double latestBenchmarkStart = 3600.0;
+
+// A whole decimal number (digits only: no sign, no spaces) from `least` to `most`.
+bool parseWhole(std::string_view text, int least, int most, int& value) {
+  int parsed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size() || text[0] == '-' ||
+      parsed < least || parsed > most) {
+    return false;
+  }
+  value = parsed;
+  return true;
 }
 
 // WIDTHxHEIGHT, e.g. 1280x720.
@@ -23,11 +38,25 @@ bool parseSize(std::string_view text, WindowOptions& window) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
   int width = 0, height = 0;
-  if (!parseSide(text.substr(0, x), width) || !parseSide(text.substr(x + 1), height)) {
+  if (!parseWhole(text.substr(0, x), 1, largestWindowSide, width) ||
+      !parseWhole(text.substr(x + 1), 1, largestWindowSide, height)) {
     return false;
   }
   window.width = width;
   window.height = height;
+  return true;
+}
+
+// A tour time in seconds, from 0 to latestBenchmarkStart, as the frame (of 1/30 s) it falls in.
+bool parseStartFrame(std::string_view text, int& frame) {
+  double seconds = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds,
+                                            std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !(seconds >= 0.0) ||
+      seconds > latestBenchmarkStart) {
+    return false;
+  }
+  frame = int(std::floor(seconds * 30.0 + 1e-9));
   return true;
 }
 
@@ -43,12 +72,87 @@ CommandLine sizeFailure(std::string_view size) {
                  "each from 1 to " + std::to_string(largestWindowSide) + ", e.g. 1280x720");
 }
 
+// "'VALUE' is not WHAT for OPTION: HINT".
+std::string badValue(std::string_view option, std::string_view value, std::string_view what,
+                     std::string_view hint) {
+  return "'" + std::string(value) + "' is not " + std::string(what) + " for " +
+         std::string(option) + ": " + std::string(hint);
+}
+
+// The options that take a value, as --name VALUE or --name=VALUE, and what the value is.
+struct ValueOption {
+  std::string_view name;
+  std::string_view value;
+};
+constexpr ValueOption valueOptions[] = {
+    {"--data", "a folder: --data DIR"},
+    {"--particles", "a number of flakes: --particles N"},
+    {"--shadow-map-size", "a number of texels: --shadow-map-size N"},
+    {"--samples", "a sample count: --samples N"},
+    {"--vsync", "on or off: --vsync on|off"},
+    {"--benchmark-from", "a tour time: --benchmark-from SECONDS"},
+    {"--csv", "a file: --csv FILE"},
+    {"--screenshot", "a file: --screenshot FILE"},
+};
+
+const ValueOption* findValueOption(std::string_view name) {
+  for (const ValueOption& option : valueOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// The options that only a benchmark reads.
+constexpr std::string_view benchmarkOnlyOptions[] = {"--benchmark-from", "--csv",
+                                                     "--screenshot"};
+
+// Stores the value of one of valueOptions. Returns an empty string, or why the value is refused.
+std::string readValue(std::string_view option, std::string_view value, CommandLine& commandLine) {
+  constexpr int most = std::numeric_limits<int>::max();
+  QualityOptions& quality = commandLine.quality;
+  BenchmarkOptions& benchmark = commandLine.benchmark;
+  if (option == "--data") {
+    commandLine.dataFolder = std::string(value);
+  } else if (option == "--particles") {
+    if (!parseWhole(value, 1, most, quality.particles)) {
+      return badValue(option, value, "a number of flakes", "give a whole number from 1");
+    }
+    quality.particlesGiven = true;
+  } else if (option == "--shadow-map-size") {
+    if (!parseWhole(value, 1, most, quality.shadowMapSize)) {
+      return badValue(option, value, "a size", "give a whole number of texels from 1");
+    }
+    quality.shadowMapSizeGiven = true;
+  } else if (option == "--samples") {
+    if (value != "0" && value != "2" && value != "4" && value != "8") {
+      return badValue(option, value, "a sample count", "give 0, 2, 4 or 8");
+    }
+    parseWhole(value, 0, 8, quality.samples);
+    quality.samplesGiven = true;
+  } else if (option == "--vsync") {
+    if (value != "on" && value != "off") return badValue(option, value, "a setting", "give on or off");
+    quality.vsync = value == "on" ? Vsync::on : Vsync::off;
+  } else if (option == "--benchmark-from") {
+    if (!parseStartFrame(value, benchmark.firstFrame)) {
+      return badValue(option, value, "a tour time", "give seconds from 0 to 3600");
+    }
+  } else if (option == "--csv") {
+    benchmark.csv = std::string(value);
+  } else if (option == "--screenshot") {
+    benchmark.screenshot = std::string(value);
+  }
+  return {};
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine commandLine;
+  std::string_view benchmarkOnlyGiven;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
     if (argument == "--help" || argument == "-h") {
       commandLine.action = CommandLine::Action::help;
     } else if (argument == "--windowed") {
@@ -58,31 +162,51 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         const std::string_view size = argv[++i];
         if (!parseSize(size, commandLine.window)) return sizeFailure(size);
       }
-    } else if (argument.substr(0, 11) == "--windowed=") {
+    } else if (name == "--windowed") {
       commandLine.window.windowed = true;
-      const std::string_view size = argument.substr(11);
+      const std::string_view size = argument.substr(equals + 1);
       if (!parseSize(size, commandLine.window)) return sizeFailure(size);
-    } else if (argument == "--data" || argument.substr(0, 7) == "--data=") {
-      std::string_view folder;
-      if (argument != "--data") {
-        folder = argument.substr(7);
-      } else if (i + 1 < argc) {
-        folder = argv[++i];
+    } else if (name == "--benchmark") {
+      commandLine.benchmark.enabled = true;
+      if (equals != std::string_view::npos) {
+        const std::string_view frames = argument.substr(equals + 1);
+        if (!parseWhole(frames, 1, mostBenchmarkFrames, commandLine.benchmark.frames)) {
+          return failure(badValue("--benchmark", frames, "a number of frames",
+                                  "give a whole number from 1 to " +
+                                      std::to_string(mostBenchmarkFrames)));
+        }
       }
-      if (folder.empty()) return failure("--data needs a folder: --data DIR");
-      commandLine.dataFolder = std::string(folder);
+    } else if (const ValueOption* option = findValueOption(name)) {
+      std::string_view value;
+      if (equals != std::string_view::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      }
+      if (value.empty()) return failure(std::string(name) + " needs " + std::string(option->value));
+      const std::string refused = readValue(name, value, commandLine);
+      if (!refused.empty()) return failure(refused);
+      if (std::find(std::begin(benchmarkOnlyOptions), std::end(benchmarkOnlyOptions), name) !=
+          std::end(benchmarkOnlyOptions)) {
+        benchmarkOnlyGiven = name;
+      }
     } else if (!argument.empty() && argument[0] == '-') {
       return failure("unknown option '" + std::string(argument) + "'");
     } else {
       return failure("unexpected argument '" + std::string(argument) + "'");
     }
   }
+  if (!benchmarkOnlyGiven.empty() && !commandLine.benchmark.enabled &&
+      commandLine.action == CommandLine::Action::run) {
+    return failure(std::string(benchmarkOnlyGiven) + " is an option of --benchmark");
+  }
   return commandLine;
 }
 
 void printHelp(std::FILE* out) {
   std::fputs(
-      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--data DIR] [--help]\n"
+      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--data DIR] [quality options]\n"
+      "                 [--benchmark[=FRAMES] [benchmark options]] [--help]\n"
       "\n"
       "A furnished room lit by one shadow-casting light, seen through a 30-second camera\n"
       "tour and then free look, with snow falling in a snow globe.\n"
@@ -93,6 +217,27 @@ void printHelp(std::FILE* out) {
       "                             primary monitor\n"
       "  --data DIR                 read shader/, objects/ and texture/ from DIR\n"
       "  -h, --help                 print this help and exit\n"
+      "\n"
+      "Quality options (each checked against the OpenGL driver's limits):\n"
+      "  --particles N              room for N snow flakes (default 100000)\n"
+      "  --shadow-map-size N        an N x N shadow map (default 2048)\n"
+      "  --samples N                0, 2, 4 or 8 samples per pixel (default 4)\n"
+      "  --vsync on|off             wait for the display's refresh at each swap, or not\n"
+      "                             (default: the driver's own setting)\n"
+      "\n"
+      "Benchmark:\n"
+      "  --benchmark[=FRAMES]       draw FRAMES frames of the tour (default 900, the whole\n"
+      "                             tour) on a fixed clock of 1/30 s a frame, so that every\n"
+      "                             run draws the same pictures, after a few warm-up frames;\n"
+      "                             time each one and exit. The mouse and the keys other\n"
+      "                             than Escape are ignored.\n"
+      "  --benchmark-from SECONDS   start at this tour time (the frames before it are run\n"
+      "                             without drawing)\n"
+      "  --csv FILE                 the per-frame figures (default benchmark.csv): wall and\n"
+      "                             CPU time, the GPU time of each pass, the live flakes\n"
+      "  --screenshot FILE          save the last frame as a PNG\n"
+      "It prints the renderer, the options in force and, at the end, the frame times'\n"
+      "median, mean, 95th and 99th percentiles, maximum and frames per second.\n"
       "\n"
       "Controls:\n"
       "  Escape       quit (so does closing the window)\n"

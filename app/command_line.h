@@ -1,4 +1,5 @@
-// The demo's command line: full screen by default, a window on request, and a help text.
+// The demo's command line: full screen by default, a window on request, the quality of the
+// picture, a benchmark mode, and a help text.
 #pragma once
 
 #include <cstdio>
@@ -11,10 +12,36 @@ struct WindowOptions {
   int height = 720;
 };
 
+// Whether the demo sets the swap interval: left to the driver unless asked.
+enum class Vsync { driverDefault, on, off };
+
+// The work each frame does. The defaults are the demo's own; each value given is checked
+// against the driver's limits once the context exists (checkOptionsAgainstDriver).
+struct QualityOptions {
+  int particles = 100000;     // the flake buffers' capacity, 1 or more
+  int shadowMapSize = 2048;   // texels on each side of the shadow map, 1 or more
+  int samples = 4;            // samples per pixel: 0, 2, 4 or 8
+  Vsync vsync = Vsync::driverDefault;
+  bool particlesGiven = false;  // which values the command line named: only those are checked
+  bool shadowMapSizeGiven = false;
+  bool samplesGiven = false;
+};
+
+// The benchmark: the tour drawn on a fixed clock of 1/30 s a frame, every frame timed.
+struct BenchmarkOptions {
+  bool enabled = false;
+  int frames = 900;                   // measured frames: the whole 30-second tour
+  int firstFrame = 0;                 // the tour's frame (at 1/30 s each) measured first
+  std::string csv = "benchmark.csv";  // per-frame figures
+  std::string screenshot;             // the last frame as a PNG; empty: none
+};
+
 struct CommandLine {
   enum class Action { run, help, fail };
   Action action = Action::run;
   WindowOptions window;
+  QualityOptions quality;
+  BenchmarkOptions benchmark;
   std::string dataFolder;  // --data: where shader/, objects/ and texture/ are; empty: found
   std::string error;       // what was wrong, when the action is fail
 };
@@ -22,10 +49,13 @@ struct CommandLine {
 // Reads the arguments after the program name:
 //   --windowed [WIDTHxHEIGHT]  a decorated window (1280x720 without a size); also
 //                              --windowed=WIDTHxHEIGHT
-//   --data DIR                 the folder with shader/, objects/ and texture/; also
-//                              --data=DIR
+//   --data DIR                 the folder with shader/, objects/ and texture/
+//   --particles N, --shadow-map-size N, --samples N, --vsync on|off
+//   --benchmark[=FRAMES], and with it --benchmark-from SECONDS, --csv FILE,
+//                              --screenshot FILE
 //   --help, -h                 the help text
-// A size is two decimal numbers from 1 to 16384 joined by a lower-case x.
+// Every option with a value also takes the form --option=VALUE. A size is two decimal
+// numbers from 1 to 16384 joined by a lower-case x.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The options, the controls and the files the demo reads, for --help.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,6 +22,7 @@
 
 #include "camera.h"
 #include "dds_texture.h"
+#include "demo_clock.h"
 #include "gl_debug_report.h"
 #include "main_window.h"
 
@@ -126,15 +128,59 @@ void keepFreedMemory() {
 #endif
 }
 
+// Why a quality value the command line gave is beyond the current context's driver, as one
+// line; empty when every value fits. Only the limits of the values given are asked for.
+std::string qualityBeyondDriver(const QualityOptions& quality) {
+  if (quality.shadowMapSizeGiven) {
+    GLint texture = 0, viewport[2] = {0, 0}, framebuffer[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_FRAMEBUFFER_WIDTH, &framebuffer[0]);
+    glGetIntegerv(GL_MAX_FRAMEBUFFER_HEIGHT, &framebuffer[1]);
+    const GLint largest = std::min({texture, viewport[0], viewport[1], framebuffer[0], framebuffer[1]});
+    if (quality.shadowMapSize > largest) {
+      return "--shadow-map-size " + std::to_string(quality.shadowMapSize) + " is larger than " +
+             std::to_string(largest) + ", the largest depth map this OpenGL driver draws";
+    }
+  }
+  if (quality.particlesGiven) {
+    GLint64 largestBlock = 0;
+    GLint groups = 0;
+    glGetInteger64v(GL_MAX_SHADER_STORAGE_BLOCK_SIZE, &largestBlock);
+    glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_COUNT, 0, &groups);
+    const GLint64 bytes = GLint64(quality.particles) * 16;
+    const GLint64 mostFlakes = std::min(largestBlock / 16,
+                                        (GLint64(groups) - 1) * particleWorkGroupSize + 255);
+    if (quality.particles > mostFlakes) {
+      return "--particles " + std::to_string(quality.particles) + " is more than " +
+             std::to_string(mostFlakes) + ", the most flakes this OpenGL driver steps (" +
+             std::to_string(bytes) + " bytes a buffer against its largest storage block of " +
+             std::to_string(largestBlock) + ", " + std::to_string(quality.particles / 256 + 1) +
+             " work groups against its " + std::to_string(groups) + ")";
+    }
+  }
+  if (quality.samplesGiven) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    if (quality.samples > most) {
+      return "--samples " + std::to_string(quality.samples) + " is more than " +
+             std::to_string(most) + ", the most samples per pixel this OpenGL driver offers";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
-bool startDemo(Demo& demo, const WindowOptions& window) {
+bool startDemo(Demo& demo, const DemoOptions& options) {
+  const WindowOptions& window = options.window;
+  const QualityOptions& quality = options.quality;
   keepFreedMemory();
 
   // Window and context.
   glfwSetErrorCallback(recordGlfwError);
   if (!glfwInit()) return failStartup(demo, glfwFailure("Failed to initialize GLFW"), false);
-  glfwWindowHint(GLFW_SAMPLES, 4);
+  glfwWindowHint(GLFW_SAMPLES, quality.samples);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -167,6 +213,9 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
         windowTooLargeToDraw(demo.framebufferWidth, demo.framebufferHeight);
     if (!tooLarge.empty()) return failStartup(demo, "room_demo: " + tooLarge, true, 2);
   }
+  const std::string beyondDriver = qualityBeyondDriver(quality);
+  if (!beyondDriver.empty()) return failStartup(demo, "room_demo: " + beyondDriver, true, 2);
+  if (quality.vsync != Vsync::driverDefault) glfwSwapInterval(quality.vsync == Vsync::on ? 1 : 0);
   installDebugOutput();
 
   // Input: a hidden, unbounded cursor that starts in the middle of the window.
@@ -181,8 +230,10 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
 
-  // Four samples per pixel, in the window or in a framebuffer of the demo's own.
-  if (!createFrameTarget(demo.frameTarget, demo.framebufferWidth, demo.framebufferHeight)) {
+  // Four samples per pixel (unless asked otherwise), in the window or in a framebuffer of
+  // the demo's own.
+  if (!createFrameTarget(demo.frameTarget, demo.framebufferWidth, demo.framebufferHeight,
+                         quality.samples)) {
     return failStartup(demo, "The multisampled frame buffer is incomplete", true);
   }
 
@@ -196,7 +247,7 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
 
   // Shaded pass program, then the shadow-map pass: its framebuffer must be complete.
   createShadedPass(demo.shadedPass, &failures);
-  if (!createShadowMapPass(demo.shadowMapPass, &failures)) {
+  if (!createShadowMapPass(demo.shadowMapPass, &failures, quality.shadowMapSize)) {
     return failStartup(demo, "Shadow map framebuffer is incomplete", true);
   }
 
@@ -211,9 +262,10 @@ bool startDemo(Demo& demo, const WindowOptions& window) {
   // Scene table: the fifteen objects over the meshes and textures.
   buildSceneTable(demo.meshes, demo.textures, demo.sceneObjects);
 
-  startFrameClock(demo.clock, glfwGetTime());
-  createParticleBuffers(demo.particles);
-  demo.loopStartTime = glfwGetTime();
+  startFrameClock(demo.clock, demoClockNow());
+  createParticleBuffersAt(demo.particles, options.fixedSeed ? 0 : std::time(nullptr),
+                          quality.particles);
+  demo.loopStartTime = demoClockNow();
   return true;
 }
 
@@ -226,8 +278,8 @@ void shadowMapStep(Demo& demo) {
 
 // 2. Frame clock and the once-per-second reports: frame time, and repeated debug messages.
 void clockStep(Demo& demo) {
-  demo.frameTime = glfwGetTime();
-  demo.frameDelta = tickFrameClock(demo.clock, demo.frameTime, stdout);
+  demo.frameTime = demoClockNow();
+  demo.frameDelta = tickFrameClock(demo.clock, demo.frameTime, demo.frameTimeReport);
   reportRepeatedGlDebugMessages(programGlDebugRepeats(), stdout, demo.frameTime);
 }
 
@@ -303,8 +355,8 @@ void shutdownDemo(Demo& demo) {
 void advanceFrameWithoutDrawing(Demo& demo) {
   // renderFrame's steps that change state, numbered as there; the passes only draw.
   // 2. Frame clock and the once-per-second report.
-  const double now = glfwGetTime();
-  demo.frameDelta = tickFrameClock(demo.clock, now, stdout);
+  const double now = demoClockNow();
+  demo.frameDelta = tickFrameClock(demo.clock, now, demo.frameTimeReport);
   // 3. The camera update the shaded pass makes.
   updateCameraFromInput();
   // 5. Particle step, only once the start delay has passed.

@@ -35,6 +35,7 @@ struct Demo {
   int exitStatus = 0;  // after a failed start-up: the status the process should end with
 
   FrameClock clock;
+  std::FILE* frameTimeReport = stdout;  // where the once-a-second frame time goes; null: nowhere
   double loopStartTime = 0.0;
   double frameTime = 0.0;  // this frame's clock reading, taken after the shadow-map pass
   float frameDelta = 0.0f;
@@ -43,12 +44,20 @@ struct Demo {
 // Particles are drawn from the first frame but move only once the loop has run this long.
 constexpr double particleStartDelay = 13.7;
 
-// Opens the window (full screen unless `window` asks for a window) and creates every GPU
-// resource in order. On failure prints on standard error why (a line for the window system;
-// a line per file that failed to load), closes the window, waits for Enter when standard
-// input is a terminal, and returns false; the process should then end with
-// `demo.exitStatus`: -1 for the window system, 1 for the files.
-bool startDemo(Demo& demo, const WindowOptions& window = {});
+// How the demo starts: its window, the work of its frames, and its particles' seed.
+struct DemoOptions {
+  WindowOptions window;
+  QualityOptions quality;
+  bool fixedSeed = false;  // seed the particles from calendar time 0, not the current time
+};
+
+// Opens the window (full screen unless the options ask for a window) and creates every GPU
+// resource in order. On failure prints on standard error why (a line for the window system,
+// for a quality value beyond the driver's limits, or per file that failed to load), closes
+// the window, waits for Enter when standard input is a terminal, and returns false; the
+// process should then end with `demo.exitStatus`: -1 for the window system, 2 for a value
+// beyond the limits, 1 for the files.
+bool startDemo(Demo& demo, const DemoOptions& options = {});
 
 // Draws and advances one frame, up to (not including) the buffer swap, the picture in the
 // window's back buffer: runs frameSteps in order.

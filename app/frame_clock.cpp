@@ -15,13 +15,18 @@ float tickFrameClock(FrameClock& clock, double now, std::FILE* report) {
   if (elapsed >= 2.0) {
     // A gap of seconds (a stall): one report of the average over it, not one per second
     // missed, and the next window starts at this reading.
-    std::fprintf(report, "%f ms/frame\n", 1000.0 * elapsed / static_cast<double>(clock.frameCount));
-    std::fflush(report);
+    if (report != nullptr) {
+      std::fprintf(report, "%f ms/frame\n",
+                   1000.0 * elapsed / static_cast<double>(clock.frameCount));
+      std::fflush(report);
+    }
     clock.frameCount = 0;
     clock.reportStartTime = now;
   } else if (elapsed >= 1.0) {
-    std::fprintf(report, "%f ms/frame\n", 1000.0 / static_cast<double>(clock.frameCount));
-    std::fflush(report);  // a piped log shows each report as it happens
+    if (report != nullptr) {
+      std::fprintf(report, "%f ms/frame\n", 1000.0 / static_cast<double>(clock.frameCount));
+      std::fflush(report);  // a piped log shows each report as it happens
+    }
     clock.frameCount = 0;
     clock.reportStartTime += 1.0;
   }

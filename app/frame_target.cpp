@@ -7,6 +7,7 @@ bool createFrameTarget(FrameTarget& target, int width, int height, int samples) 
   target = FrameTarget{};
   GLint windowSamples = 0;
   glGetIntegerv(GL_SAMPLES, &windowSamples);
+  target.windowSamples = windowSamples;
   if (windowSamples >= samples) return true;
 
   target.width = width;
@@ -37,6 +38,13 @@ void resolveFrameTarget(const FrameTarget& target) {
   // resolving blit requires.
   glBlitNamedFramebuffer(target.framebuffer, 0, 0, 0, target.width, target.height, 0, 0,
                          target.width, target.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+int frameTargetSamples(const FrameTarget& target) {
+  if (target.framebuffer == 0) return target.windowSamples;
+  GLint samples = 0;
+  glGetNamedRenderbufferParameteriv(target.colourBuffer, GL_RENDERBUFFER_SAMPLES, &samples);
+  return samples;
 }
 
 void releaseFrameTarget(FrameTarget& target) {

@@ -17,6 +17,7 @@ struct FrameTarget {
   GLuint depthBuffer = 0;
   int width = 0;
   int height = 0;
+  int windowSamples = 0;  // the window's own samples per pixel
 };
 
 // Reads the window's samples per pixel (GL_SAMPLES of the default framebuffer). With fewer
@@ -28,6 +29,10 @@ bool createFrameTarget(FrameTarget& target, int width, int height, int samples =
 // Resolves the frame into the window's back buffer (a blit that averages each pixel's
 // samples), ready to be swapped. Makes no GL call when the target is the window.
 void resolveFrameTarget(const FrameTarget& target);
+
+// The samples per pixel the frame is drawn with: the window's, or those the driver gave the
+// stand-in (at least the number asked for).
+int frameTargetSamples(const FrameTarget& target);
 
 // Deletes what createFrameTarget made, if anything, and leaves `target` at the window.
 void releaseFrameTarget(FrameTarget& target);

@@ -1,10 +1,41 @@
 // Entry point: the command line, then start-up, the frame loop until Escape or a close
-// request, and shutdown.
+// request (or the benchmark), and shutdown.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#include "benchmark.h"
 #include "command_line.h"
 #include "data_folder.h"
 #include "demo.h"
+
+namespace {
+
+// The path as named from the working directory the demo was started in: the data folder
+// may become the working directory before the file is written. Empty when it cannot be made.
+std::string pathFromStart(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? std::string() : absolute.string();
+}
+
+// Whether a file can be written at `path`, found out without changing it: an existing file
+// is opened to append nothing; a new one is made and removed again. An empty string, or why not.
+std::string cannotWrite(const std::string& path) {
+  std::error_code error;
+  const bool existed = std::filesystem::exists(path, error);
+  std::FILE* file = std::fopen(path.c_str(), "a");
+  if (file == nullptr) return std::strerror(errno);
+  std::fclose(file);
+  if (!existed) std::remove(path.c_str());
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const CommandLine commandLine = parseCommandLine(argc, argv);
@@ -18,6 +49,26 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
+  DemoOptions options;
+  options.window = commandLine.window;
+  options.quality = commandLine.quality;
+
+  // A benchmark's files are checked first: a run is not wasted on a file that cannot be
+  // written. They are named from where the demo was started.
+  BenchmarkOptions benchmark = commandLine.benchmark;
+  if (benchmark.enabled) {
+    for (std::string* file : {&benchmark.csv, &benchmark.screenshot}) {
+      if (file->empty()) continue;
+      const std::string path = pathFromStart(*file);
+      const std::string problem = path.empty() ? "no such path" : cannotWrite(path);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "room_demo: cannot write %s: %s\n", file->c_str(), problem.c_str());
+        return 1;
+      }
+      *file = path;
+    }
+    prepareBenchmark(options);
+  }
 
   // The data is found before any window opens; the files are then read relative to it.
   std::string dataError;
@@ -25,14 +76,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "room_demo: %s\n", dataError.c_str());
     return 1;
   }
-
   Demo demo;
-  if (!startDemo(demo, commandLine.window)) return demo.exitStatus;
+  if (!startDemo(demo, options)) return demo.exitStatus;
 
-  do {
-    renderFrame(demo);
-  } while (!finishFrame(demo));
+  int status = 0;
+  if (benchmark.enabled) {
+    status = runBenchmark(demo, options, benchmark);
+  } else {
+    do {
+      renderFrame(demo);
+    } while (!finishFrame(demo));
+  }
 
   shutdownDemo(demo);
-  return 0;
+  return status;
 }

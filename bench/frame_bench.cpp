@@ -50,6 +50,7 @@
 
 #include "camera.h"
 #include "demo.h"
+#include "frame_timing.h"
 #include "shaded_pass.h"
 #include "shader_program.h"
 
@@ -68,24 +69,14 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// CPU time used so far by every thread of this process, the driver's rasteriser threads
-// included: unlike wall time, it leaves out the time other programs hold the cores (though
-// sharing a core with them still slows the work down).
-double processCpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 constexpr double frameStep = 1.0 / 30.0;
 
 // Tour times at which measuring starts; all past the particles' start, at different views.
 constexpr double tourTimes[] = {15.0, 20.0, 25.0};
 
-// The passes timed, by their names in frameSteps.
-constexpr const char* passNames[] = {"shadow map", "shaded pass", "particle draw",
-                                     "particle step"};
-constexpr int passCount = 4;
+// The passes timed (frame_timing.h), by their names in frameSteps.
+const char* const* const passNames = timedPassNames;
+constexpr int passCount = timedPassCount;
 
 // In the order they run at each clock reading; the demo runs first, so its particle step
 // gets the 1/30 s and the snow moves.
@@ -181,47 +172,38 @@ void endFrame(Demo& demo) {
   glFinish();
 }
 
-int passIndex(const char* stepName) {
-  for (int pass = 0; pass < passCount; ++pass) {
-    if (std::strcmp(stepName, passNames[pass]) == 0) return pass;
-  }
-  return -1;
-}
-
 // One frame of the demo's steps (with whatever programs the record holds). Each pass is
-// timed by a GL_TIME_ELAPSED query, or, when `finishEachPass`, by the wall time until the
+// timed by the demo's GPU pass timer, or, when `finishEachPass`, by the wall time until the
 // driver has finished it.
-FrameSample measureStepsFrame(Demo& demo, const GLuint (&queries)[passCount],
-                              bool finishEachPass) {
+FrameSample measureStepsFrame(Demo& demo, PassTimer& timer, bool finishEachPass) {
   FrameSample sample;
   const double cpuStart = processCpuMilliseconds();
   const Clock::time_point frameStart = Clock::now();
-  for (const FrameStep& step : frameSteps) {
-    const int pass = passIndex(step.name);
-    if (pass < 0) {
-      step.run(demo);
-    } else if (finishEachPass) {
+  std::vector<PassTimes> gpuTimes;
+  if (finishEachPass) {
+    for (const FrameStep& step : frameSteps) {
+      const int pass = timedPassOf(step.name);
+      if (pass < 0) {
+        step.run(demo);
+        continue;
+      }
       const double passCpuStart = processCpuMilliseconds();
       const Clock::time_point passStart = Clock::now();
       step.run(demo);
       glFinish();
       sample.passMs[pass] = millisecondsSince(passStart);
       sample.passCpuMs[pass] = processCpuMilliseconds() - passCpuStart;
-    } else {
-      glBeginQuery(GL_TIME_ELAPSED, queries[pass]);
-      step.run(demo);
-      glEndQuery(GL_TIME_ELAPSED);
     }
+  } else {
+    renderTimedFrame(demo, timer, gpuTimes);
   }
   endFrame(demo);
   sample.wholeMs = millisecondsSince(frameStart);
   sample.processCpuMs = processCpuMilliseconds() - cpuStart;
   if (!finishEachPass) {
-    for (int pass = 0; pass < passCount; ++pass) {
-      GLuint64 nanoseconds = 0;
-      glGetQueryObjectui64v(queries[pass], GL_QUERY_RESULT, &nanoseconds);
-      sample.passMs[pass] = double(nanoseconds) / 1e6;
-    }
+    // The frame is finished: its times are ready, and reading them waits for nothing.
+    collectPassTimes(timer, true, gpuTimes);
+    std::copy(std::begin(gpuTimes.back().ms), std::end(gpuTimes.back().ms), sample.passMs);
   }
   return sample;
 }
@@ -343,17 +325,16 @@ void writeCsvRows(std::FILE* csv, const std::string& when, const std::vector<Row
 }
 
 // Runs one frame of `kind` at the current clock reading.
-FrameSample measureFrame(Kind kind, Demo& demo, BarePrograms& bare,
-                         const GLuint (&queries)[passCount]) {
+FrameSample measureFrame(Kind kind, Demo& demo, BarePrograms& bare, PassTimer& timer) {
   const bool finished = kind == demoFinishedKind || kind == bareFinishedKind;
   switch (kind) {
     case demoKind:
     case demoFinishedKind:
-      return measureStepsFrame(demo, queries, finished);
+      return measureStepsFrame(demo, timer, finished);
     case bareKind:
     case bareFinishedKind: {
       swapBarePrograms(demo, bare);
-      const FrameSample sample = measureStepsFrame(demo, queries, finished);
+      const FrameSample sample = measureStepsFrame(demo, timer, finished);
       swapBarePrograms(demo, bare);
       return sample;
     }
@@ -400,8 +381,8 @@ int main(int argc, char** argv) {
   const double firstFrameMs = millisecondsSince(processStart);
 
   BarePrograms bare = buildBarePrograms();
-  GLuint queries[passCount];
-  glGenQueries(passCount, queries);
+  PassTimer timer;
+  createPassTimer(timer);
 
   std::fprintf(stderr, "start to first frame %.0f ms; measuring %d frames of each kind at",
                firstFrameMs, frames);
@@ -417,7 +398,7 @@ int main(int argc, char** argv) {
       now += frameStep;
       setClock(now);
       for (int kind = 0; kind < kindCount; ++kind) {
-        samples[kind].push_back(measureFrame(Kind(kind), demo, bare, queries));
+        samples[kind].push_back(measureFrame(Kind(kind), demo, bare, timer));
       }
     }
     KindMedians medians;
@@ -432,7 +413,7 @@ int main(int argc, char** argv) {
   }
   const int liveCount = demo.particles.liveCount;
 
-  glDeleteQueries(passCount, queries);
+  releasePassTimer(timer);
   releaseBarePrograms(bare);
   shutdownDemo(demo);
 

@@ -11,14 +11,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "demo_clock.h"
 #include "main_window.h"
 
 namespace {
 
 constexpr float moveSpeed = 3.0f;    // world units per second
 constexpr float turnRate = 0.005f;   // radians per pixel of cursor travel
-constexpr double cursorAnchorX = 512.0;
-constexpr double cursorAnchorY = 384.0;
 constexpr float rightAngle = 1.57f;  // between the heading and the right vector (not pi/2)
 
 // A long frame (a stall, a slow machine) moves the tour in steps of a 30-frames-per-second
@@ -153,11 +152,11 @@ glm::vec3 moveAlongTour(glm::vec3& position, double from, double to, float dt) {
 
 void updateCameraFromInput() {
   if (!camera.updated) {
-    camera.previousUpdateTime = glfwGetTime();
-    camera.tourStartTime = glfwGetTime();
+    camera.previousUpdateTime = demoClockNow();
+    camera.tourStartTime = demoClockNow();
     camera.updated = true;
   }
-  const double now = glfwGetTime();
+  const double now = demoClockNow();
   const float dt = float(now - camera.previousUpdateTime);
   const double t = now - camera.tourStartTime;
   const double previousT = camera.previousUpdateTime - camera.tourStartTime;

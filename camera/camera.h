@@ -11,9 +11,14 @@ struct CameraState {
   glm::mat4 cameraView{1.0f};                   // view matrix of the last update
   glm::mat4 cameraProjection{1.0f};             // projection matrix of the last update
   bool updated = false;                         // whether the first update has run
-  double previousUpdateTime = 0.0;              // GLFW clock reading of the previous update
-  double tourStartTime = 0.0;                   // GLFW clock reading that is the tour's t = 0
+  double previousUpdateTime = 0.0;              // clock reading of the previous update
+  double tourStartTime = 0.0;                   // clock reading that is the tour's t = 0
 };
+
+// Where each update puts the cursor back, in window coordinates, after reading how far it
+// moved.
+constexpr double cursorAnchorX = 512.0;
+constexpr double cursorAnchorY = 384.0;
 
 // The tour runs while t (seconds since the first update) is below this; free look after.
 constexpr double cameraTourLength = 30.0;
@@ -23,8 +28,8 @@ constexpr double cameraTourLength = 30.0;
 // out from the moved position. Pure arithmetic, no clock and no input.
 glm::vec3 followCameraTour(glm::vec3& position, double t, float dt);
 
-// Reads the GLFW clock, the cursor of `mainWindow` (then puts it back at (512, 384)) and,
-// from t = 30 on, the arrow keys; updates the camera and both matrices. Call exactly once
+// Reads the demo's clock (demo_clock.h), the cursor of `mainWindow` (then puts it back at
+// the anchor) and, from t = 30 on, the arrow keys; updates the camera and both matrices. Call exactly once
 // per frame, with `mainWindow` set and focused. A long frame moves the tour in steps of
 // 1/30 s, as frames at that rate would; free look moves by at most half a second's travel.
 void updateCameraFromInput();

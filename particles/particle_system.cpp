@@ -11,22 +11,23 @@
 
 namespace {
 
-constexpr GLsizeiptr particleBufferBytes = GLsizeiptr(particleCapacity) * sizeof(glm::vec4);
-
 // Six draws per particle; the remainders become floats before any arithmetic.
 float drawn(int draw, int modulus) { return float(draw % modulus); }
 
-GLuint createStorageBuffer() {
+// A particle buffer of `capacity` vec4.
+GLuint createStorageBuffer(int capacity) {
   GLuint buffer = 0;
   glGenBuffers(1, &buffer);
   glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-  glBufferData(GL_SHADER_STORAGE_BUFFER, particleBufferBytes, nullptr, GL_DYNAMIC_DRAW);
+  glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(capacity) * GLsizeiptr(sizeof(glm::vec4)),
+               nullptr, GL_DYNAMIC_DRAW);
   return buffer;
 }
 
-void uploadStorage(GLuint buffer, const std::vector<glm::vec4>& values, int count) {
+void uploadStorage(GLuint buffer, const std::vector<glm::vec4>& values, int count,
+                   [[maybe_unused]] int capacity) {
   // The range lies inside the buffer, made at full capacity, and inside the source array.
-  assert(count >= 0 && count <= particleCapacity && std::size_t(count) <= values.size());
+  assert(count >= 0 && count <= capacity && std::size_t(count) <= values.size());
   glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
   glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(count) * sizeof(glm::vec4),
                   values.data());
@@ -56,13 +57,14 @@ Particle particleFromDraws(const int draws[6]) {
 }
 
 void seedParticles(unsigned seed, std::vector<glm::vec4>& positions,
-                   std::vector<glm::vec4>& velocities) {
+                   std::vector<glm::vec4>& velocities, int count) {
+  assert(count >= 0);
   positions.clear();
   velocities.clear();
-  positions.reserve(particleCapacity);
-  velocities.reserve(particleCapacity);
+  positions.reserve(std::size_t(count));
+  velocities.reserve(std::size_t(count));
   std::srand(seed);
-  for (int i = 0; i < particleCapacity; ++i) {
+  for (int i = 0; i < count; ++i) {
     // Drawn one after another, in the order particleFromDraws expects.
     int draws[6];
     for (int& draw : draws) draw = std::rand();
@@ -103,22 +105,24 @@ void createParticleBuffers(ParticleSystem& system) {
   createParticleBuffersAt(system, std::time(nullptr));
 }
 
-void createParticleBuffersAt(ParticleSystem& system, std::time_t calendarTime) {
+void createParticleBuffersAt(ParticleSystem& system, std::time_t calendarTime, int capacity) {
+  assert(capacity >= 1);
+  system.capacity = capacity;
   glBindVertexArray(0);
-  system.positionBuffers[0] = createStorageBuffer();
-  system.velocityBuffers[0] = createStorageBuffer();
-  system.positionBuffers[1] = createStorageBuffer();
-  system.velocityBuffers[1] = createStorageBuffer();
+  system.positionBuffers[0] = createStorageBuffer(capacity);
+  system.velocityBuffers[0] = createStorageBuffer(capacity);
+  system.positionBuffers[1] = createStorageBuffer(capacity);
+  system.velocityBuffers[1] = createStorageBuffer(capacity);
 
   std::vector<glm::vec4> positions;
   std::vector<glm::vec4> velocities;
-  seedParticles(static_cast<unsigned>(calendarTime), positions, velocities);
+  seedParticles(static_cast<unsigned>(calendarTime), positions, velocities, capacity);
   system.liveCount = int(positions.size());
   system.currentPair = 0;
 
   // Pair 1 stays undefined until the first step writes it.
-  uploadStorage(system.positionBuffers[0], positions, system.liveCount);
-  uploadStorage(system.velocityBuffers[0], velocities, system.liveCount);
+  uploadStorage(system.positionBuffers[0], positions, system.liveCount, capacity);
+  uploadStorage(system.velocityBuffers[0], velocities, system.liveCount, capacity);
 
   const std::uint32_t zero = 0;
   glGenBuffers(1, &system.counterBuffer);
@@ -143,11 +147,11 @@ void createParticleBuffersAt(ParticleSystem& system, std::time_t calendarTime) {
 }
 
 void stepParticles(ParticleSystem& system, float deltaT) {
-  assert(system.liveCount >= 0 && system.liveCount <= particleCapacity);
+  assert(system.liveCount >= 0 && system.liveCount <= system.capacity);
   assert(system.currentPair == 0 || system.currentPair == 1);
   glUseProgram(system.computeProgram);
   glUniform1ui(system.lastCountLocation, GLuint(system.liveCount));
-  glUniform1ui(system.maximumCountLocation, GLuint(particleCapacity));
+  glUniform1ui(system.maximumCountLocation, GLuint(system.capacity));
   glUniform1f(system.deltaTLocation, deltaT);
 
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, system.positionBuffers[system.currentPair]);
@@ -178,7 +182,7 @@ void stepParticles(ParticleSystem& system, float deltaT) {
     glUnmapBuffer(GL_COPY_WRITE_BUFFER);
     // A faulty program could count past the buffers; the next draw and dispatch must not
     // read beyond them.
-    system.liveCount = int(std::min<std::uint32_t>(count, std::uint32_t(particleCapacity)));
+    system.liveCount = int(std::min<std::uint32_t>(count, std::uint32_t(system.capacity)));
     glCopyBufferSubData(GL_COPY_WRITE_BUFFER, GL_ATOMIC_COUNTER_BUFFER, 0, 0, 4);
   } else {
     // The debug output has reported why; keep the previous count, and still return the
@@ -208,7 +212,7 @@ void endParticleBlending() {
 void drawParticles(const ParticleSystem& system, const glm::mat4& viewMatrix,
                    const glm::mat4& projectionMatrix) {
   // The draw reads liveCount entries of the current pair's position buffer.
-  assert(system.liveCount >= 0 && system.liveCount <= particleCapacity);
+  assert(system.liveCount >= 0 && system.liveCount <= system.capacity);
   assert(system.currentPair == 0 || system.currentPair == 1);
   beginParticleBlending();
   glUseProgram(system.drawProgram);

@@ -8,7 +8,8 @@
 #include <vector>
 #include "load_failures.h"
 
-// Every particle buffer holds exactly this many vec4; the compute program never exceeds it.
+// Every particle buffer holds exactly this many vec4 unless the demo is asked for another
+// capacity; the compute program never exceeds it.
 constexpr int particleCapacity = 100000;
 
 // Invocations per work group of the compute program (256 x 1 x 1).
@@ -35,7 +36,8 @@ struct ParticleSystem {
   GLuint counterBuffer = 0;    // one uint atomic counter; 0 whenever no step is running
   GLuint readbackBuffer = 0;   // 4-byte copy of the counter that the host maps
   GLuint vertexArrays[2] = {0, 0};  // vertexArrays[k] feeds positionBuffers[k] to attribute 0
-  int liveCount = 0;    // particles in the current pair, 0..particleCapacity
+  int capacity = particleCapacity;  // vec4 in every particle buffer
+  int liveCount = 0;    // particles in the current pair, 0..capacity
   int currentPair = 0;  // 0 or 1: the pair holding the live particles
 };
 
@@ -44,10 +46,11 @@ struct ParticleSystem {
 // to x), the last three give its velocity (first to z, third to x). Pure arithmetic.
 Particle particleFromDraws(const int draws[6]);
 
-// Seeds the C generator with `seed` and replaces `positions` and `velocities` with
-// particleCapacity particles made from six rand() calls each, in order.
+// Seeds the C generator with `seed` and replaces `positions` and `velocities` with `count`
+// particles made from six rand() calls each, in order: a smaller count gives the first
+// particles of a larger one.
 void seedParticles(unsigned seed, std::vector<glm::vec4>& positions,
-                   std::vector<glm::vec4>& velocities);
+                   std::vector<glm::vec4>& velocities, int count = particleCapacity);
 
 // Builds the NewParticle draw and compute programs from shader/ and looks up their uniforms.
 // Needs a current GL context; failures are printed by the builders. Given `failures`, adds
@@ -57,16 +60,19 @@ void buildParticlePrograms(ParticleSystem& system, LoadFailures* failures = null
 
 // Creates both buffer pairs at full capacity, seeds pair 0 from the current calendar time,
 // creates the zeroed counter, the read-back buffer and the two vertex arrays. Afterwards
-// liveCount is particleCapacity, currentPair 0, and vertexArrays[1] is left bound.
+// liveCount and capacity are particleCapacity, currentPair 0, and vertexArrays[1] is left
+// bound.
 void createParticleBuffers(ParticleSystem& system);
 
 // As createParticleBuffers, seeding from `calendarTime` (cut to 32 bits) instead of the
-// clock: two calls with the same value give identical buffers.
-void createParticleBuffersAt(ParticleSystem& system, std::time_t calendarTime);
+// clock, with buffers of `capacity` particles (1 or more), all seeded: two calls with the
+// same values give identical buffers.
+void createParticleBuffersAt(ParticleSystem& system, std::time_t calendarTime,
+                             int capacity = particleCapacity);
 
 // Advances the particles by `deltaT` seconds: dispatches liveCount / 256 + 1 groups that read
 // the current pair and write the other, flips currentPair, reads the counter back into
-// liveCount (clamped to particleCapacity) and returns the counter to 0. If the read-back
+// liveCount (clamped to capacity) and returns the counter to 0. If the read-back
 // cannot be mapped, liveCount keeps its value and the counter is still cleared.
 // Leaves computeProgram in use and the step's buffers bound.
 void stepParticles(ParticleSystem& system, float deltaT);

@@ -36,7 +36,8 @@ glm::mat4 objectLightMvp(const glm::mat4& worldMatrix) {
   return (lightProjectionMatrix() * lightViewMatrix()) * worldMatrix;
 }
 
-bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures) {
+bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures, GLsizei size) {
+  pass.size = size;
   const std::size_t failuresBefore = failures != nullptr ? failures->size() : 0;
   pass.program = buildShaderProgram("shader/DepthRTT.vertexshader",
                                     "shader/DepthRTT.fragmentshader", failures);
@@ -50,7 +51,7 @@ bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures) {
 
   glGenTextures(1, &pass.depthMap);
   glBindTexture(GL_TEXTURE_2D, pass.depthMap);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowMapSize, shadowMapSize, 0,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, pass.size, pass.size, 0,
                GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   for (const TextureParameter& parameter : depthMapParameters) {
     glTexParameteri(GL_TEXTURE_2D, parameter.name, parameter.value);
@@ -65,7 +66,7 @@ void renderShadowMapPass(const ShadowMapPass& pass, GLuint sceneVertexArray,
                          SceneObjects& sceneObjects) {
   glBindVertexArray(sceneVertexArray);
   glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
-  glViewport(0, 0, shadowMapSize, shadowMapSize);
+  glViewport(0, 0, pass.size, pass.size);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -8,7 +8,8 @@
 #include "scene_table.h"
 #include "load_failures.h"
 
-// The depth map is this many texels on each side, whatever the window size.
+// The depth map is this many texels on each side, whatever the window size, unless the demo
+// is asked for another size.
 constexpr GLsizei shadowMapSize = 2048;
 
 struct ShadowMapPass {
@@ -16,6 +17,7 @@ struct ShadowMapPass {
   GLint lightMvpLocation = -1;   // "depthMVP"
   GLuint framebuffer = 0;        // its only attachment is depthMap
   GLuint depthMap = 0;           // 16-bit depth texture with depth comparison on
+  GLsizei size = shadowMapSize;  // texels on each side of depthMap
 };
 
 // The light's view: from lightEye towards lightTarget. lightEye is also the vector the
@@ -33,15 +35,16 @@ glm::mat4 lightProjectionMatrix();
 // (lightProjection * lightView) * worldMatrix: an object's vertices to the light's clip space.
 glm::mat4 objectLightMvp(const glm::mat4& worldMatrix);
 
-// Builds the depth program, the framebuffer and its 2048 x 2048 depth map, and returns
+// Builds the depth program, the framebuffer and its `size` x `size` depth map, and returns
 // whether the framebuffer is complete. Leaves the framebuffer bound and the depth map bound
 // to GL_TEXTURE_2D of the active unit. Needs the scene vertex array bound. Given `failures`,
 // the program's build adds its failures there, and a program that failed is not asked for
 // its uniform.
-bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures = nullptr);
+bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures = nullptr,
+                         GLsizei size = shadowMapSize);
 
 // Clears the depth map and draws every object's depth into it from the light, storing each
-// object's lightMvp in the table. Ends with the framebuffer bound, the 2048 x 2048 viewport
+// object's lightMvp in the table. Ends with the framebuffer bound, the depth map's viewport
 // and the program in use; attribute array 0 is left disabled.
 void renderShadowMapPass(const ShadowMapPass& pass, GLuint sceneVertexArray,
                          SceneObjects& sceneObjects);

@@ -63,6 +63,53 @@ TEST(CommandLine, ReadsTheDataFolder) {
   }
 }
 
+TEST(CommandLine, ReadsTheQualityAndBenchmarkOptions) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int particles, shadowMapSize, samples;
+    Vsync vsync;
+    bool benchmark;
+    int frames, firstFrame;
+    std::string csv, screenshot;
+  };
+  const Case cases[] = {
+      {{}, 100000, 2048, 4, Vsync::driverDefault, false, 900, 0, "benchmark.csv", ""},
+      {{"--particles", "1000000", "--shadow-map-size=4096", "--samples", "0", "--vsync=off"},
+       1000000, 4096, 0, Vsync::off, false, 900, 0, "benchmark.csv", ""},
+      {{"--samples=8", "--vsync", "on"}, 100000, 2048, 8, Vsync::on, false, 900, 0,
+       "benchmark.csv", ""},
+      {{"--benchmark"}, 100000, 2048, 4, Vsync::driverDefault, true, 900, 0, "benchmark.csv", ""},
+      {{"--benchmark=30", "--csv", "out.csv", "--screenshot=last.png"}, 100000, 2048, 4,
+       Vsync::driverDefault, true, 30, 0, "out.csv", "last.png"},
+      // A start is a frame of 1/30 s: 14 s is frame 420, 0.05 s falls in frame 1.
+      {{"--benchmark-from", "14", "--benchmark=5"}, 100000, 2048, 4, Vsync::driverDefault,
+       true, 5, 420, "benchmark.csv", ""},
+      {{"--benchmark", "--benchmark-from=0.05"}, 100000, 2048, 4, Vsync::driverDefault, true,
+       900, 1, "benchmark.csv", ""},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* argument : c.arguments) line += std::string(" ") + argument;
+    SCOPED_TRACE("room_demo" + line);
+    const CommandLine commandLine = parse(c.arguments);
+    ASSERT_EQ(commandLine.action, CommandLine::Action::run) << commandLine.error;
+    EXPECT_EQ(commandLine.quality.particles, c.particles);
+    EXPECT_EQ(commandLine.quality.shadowMapSize, c.shadowMapSize);
+    EXPECT_EQ(commandLine.quality.samples, c.samples);
+    EXPECT_EQ(commandLine.quality.vsync, c.vsync);
+    EXPECT_EQ(commandLine.benchmark.enabled, c.benchmark);
+    EXPECT_EQ(commandLine.benchmark.frames, c.frames);
+    EXPECT_EQ(commandLine.benchmark.firstFrame, c.firstFrame);
+    EXPECT_EQ(commandLine.benchmark.csv, c.csv);
+    EXPECT_EQ(commandLine.benchmark.screenshot, c.screenshot);
+  }
+  // Only the values given are checked against the driver.
+  const CommandLine given = parse({"--samples", "4"});
+  EXPECT_TRUE(given.quality.samplesGiven);
+  EXPECT_FALSE(given.quality.particlesGiven);
+  EXPECT_FALSE(given.quality.shadowMapSizeGiven);
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
   const std::string sizeHint = "is not a window size: give WIDTHxHEIGHT, each from 1 to 16384";
   struct Case {
@@ -90,6 +137,21 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
       {{"--data"}, "--data needs a folder"},
       {{"--data="}, "--data needs a folder"},
       {{"--windowed", "--data"}, "--data needs a folder"},
+      {{"--particles", "0"}, "'0' is not a number of flakes for --particles"},
+      {{"--particles", "-5"}, "'-5' is not a number of flakes for --particles"},
+      {{"--particles", "3000000000"}, "'3000000000' is not a number of flakes for --particles"},
+      {{"--particles"}, "--particles needs a number of flakes"},
+      {{"--shadow-map-size", "2k"}, "'2k' is not a size for --shadow-map-size"},
+      {{"--samples", "3"}, "'3' is not a sample count for --samples: give 0, 2, 4 or 8"},
+      {{"--samples", "16"}, "'16' is not a sample count for --samples"},
+      {{"--vsync", "yes"}, "'yes' is not a setting for --vsync: give on or off"},
+      {{"--benchmark=0"}, "'0' is not a number of frames for --benchmark"},
+      {{"--benchmark=10x"}, "'10x' is not a number of frames for --benchmark"},
+      {{"--benchmark", "--benchmark-from", "-1"}, "'-1' is not a tour time"},
+      {{"--benchmark", "--benchmark-from", "nan"}, "'nan' is not a tour time"},
+      {{"--benchmark", "--benchmark-from", "1e9"}, "'1e9' is not a tour time"},
+      {{"--csv", "out.csv"}, "--csv is an option of --benchmark"},
+      {{"--screenshot", "a.png", "--windowed"}, "--screenshot is an option of --benchmark"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -13,6 +13,7 @@
 
 #include "camera.h"
 #include "frame_capture.h"
+#include "frame_timing.h"
 #include "test_files.h"
 
 namespace {
@@ -82,6 +83,59 @@ TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
   EXPECT_EQ(demo.shadowMapPass.depthMap, 0u);
   EXPECT_EQ(demo.shadedPass.program, 0u);
 
+  fs::current_path(build);
+  fs::remove_all(run);
+}
+
+// The quality options reach the GL objects, and the pass timer gives every timed frame's
+// times exactly once, in order, though it reads them back frames later.
+TEST(DemoFrame, QualityOptionsSizeTheBuffersAndTimedFramesReportEveryFrameInOrder) {
+  const fs::path build = fs::current_path();
+  const fs::path run = makeRunDirectory();
+  fs::current_path(run);
+  resetCameraState();
+
+  DemoOptions options;
+  options.window = {true, 320, 240};
+  options.quality.particles = 1000;
+  options.quality.shadowMapSize = 512;
+  options.quality.samples = 0;
+  Demo demo;
+  ASSERT_TRUE(startDemo(demo, options)) << "start-up failed";
+  GLint side = 0;
+  glGetTextureLevelParameteriv(demo.shadowMapPass.depthMap, 0, GL_TEXTURE_WIDTH, &side);
+  EXPECT_EQ(side, 512);
+  for (int pair = 0; pair < 2; ++pair) {
+    GLint64 bytes = 0;
+    glGetNamedBufferParameteri64v(demo.particles.positionBuffers[pair], GL_BUFFER_SIZE, &bytes);
+    EXPECT_EQ(bytes, 1000 * 16) << pair;
+    glGetNamedBufferParameteri64v(demo.particles.velocityBuffers[pair], GL_BUFFER_SIZE, &bytes);
+    EXPECT_EQ(bytes, 1000 * 16) << pair;
+  }
+  EXPECT_EQ(demo.particles.liveCount, 1000);
+  EXPECT_EQ(demo.particles.capacity, 1000);
+  EXPECT_EQ(demo.frameTarget.framebuffer, 0u);  // no samples asked: no stand-in
+
+  PassTimer timer;
+  createPassTimer(timer);
+  std::vector<PassTimes> times;
+  constexpr long frames = 2 * passTimerDepth + 1;
+  for (long frame = 0; frame < frames; ++frame) {
+    renderTimedFrame(demo, timer, times);
+    finishFrame(demo);
+    collectPassTimes(timer, false, times);
+  }
+  collectPassTimes(timer, true, times);
+  ASSERT_EQ(long(times.size()), frames);
+  for (long frame = 0; frame < frames; ++frame) {
+    EXPECT_EQ(times[std::size_t(frame)].frame, frame);
+    for (double ms : times[std::size_t(frame)].ms) EXPECT_GE(ms, 0.0) << frame;
+    EXPECT_GT(times[std::size_t(frame)].ms[shadedPassTimed], 0.0) << frame;
+  }
+  releasePassTimer(timer);
+  EXPECT_EQ(timer.queries[0][0], 0u);
+
+  shutdownDemo(demo);
   fs::current_path(build);
   fs::remove_all(run);
 }

@@ -257,7 +257,7 @@ TEST(ParticleSystemDeathTest, StepWithMoreParticlesThanTheBuffersHoldAborts) {
   testing::GTEST_FLAG(death_test_style) = "threadsafe";
   ParticleSystem system;
   system.liveCount = particleCapacity + 1;
-  EXPECT_DEATH(stepParticles(system, 0.0f), "Assertion.*particleCapacity");
+  EXPECT_DEATH(stepParticles(system, 0.0f), "Assertion.*capacity");
 }
 #endif
 

@@ -1,5 +1,5 @@
-// Reading the window's pixels back, shrinking them, and saving them as PNG: the parts of
-// the headless capture tool that tests can reach.
+// Reading the window's pixels back, shrinking them, and saving them as PNG: for the capture
+// tool, the benchmark's screenshot and the tests.
 #pragma once
 
 #include <GL/glew.h>

@@ -1,0 +1,243 @@
+// The benchmark mode's frame loop, its CSV and its summary.
+#include "benchmark.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include "camera.h"
+#include "demo_clock.h"
+#include "frame_capture.h"
+#include "frame_timing.h"
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+constexpr double frameStep = 1.0 / 30.0;
+
+// Progress is printed at most this often, in seconds of wall time.
+constexpr double progressInterval = 5.0;
+
+double millisecondsBetween(WallClock::time_point from, WallClock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// One measured frame: a row of the CSV.
+struct BenchmarkFrame {
+  long frame = 0;  // the tour's frame: it is drawn at tour time frame / 30
+  double wallMs = 0.0;
+  double cpuMs = 0.0;
+  double gpuMs[timedPassCount] = {};
+  int flakes = 0;
+};
+
+// The tour time of a tour frame.
+double tourTimeOf(long frame) { return double(frame) * frameStep; }
+
+std::string glText(GLenum name) {
+  const GLubyte* text = glGetString(name);
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "?";
+}
+
+const char* vsyncText(Vsync vsync) {
+  switch (vsync) {
+    case Vsync::on:
+      return "on";
+    case Vsync::off:
+      return "off";
+    default:
+      return "the driver's default";
+  }
+}
+
+void printSettings(const Demo& demo, const DemoOptions& options,
+                   const BenchmarkOptions& benchmark) {
+  const QualityOptions& quality = options.quality;
+  const int samples = frameTargetSamples(demo.frameTarget);
+  std::printf("room_demo benchmark\n");
+  std::printf("renderer: %s; OpenGL %s\n", glText(GL_RENDERER).c_str(),
+              glText(GL_VERSION).c_str());
+  std::printf("window: %dx%d pixels, %s; %d samples per pixel (%d asked, %s)\n",
+              demo.framebufferWidth, demo.framebufferHeight,
+              options.window.windowed ? "windowed" : "full screen", samples, quality.samples,
+              demo.frameTarget.framebuffer == 0 ? "the window's own" : "a framebuffer of the demo's");
+  std::printf("shadow map: %dx%d; flakes: room for %d; vsync: %s\n", quality.shadowMapSize,
+              quality.shadowMapSize, quality.particles, vsyncText(quality.vsync));
+  std::printf("frames: %d from tour time %.3f s, 1/30 s apart, after %d warm-up frames\n",
+              benchmark.frames, tourTimeOf(benchmark.firstFrame), benchmarkWarmUpFrames);
+  std::fflush(stdout);
+}
+
+// Tells whether the user asked to stop. The cursor goes back to the camera's anchor, so that
+// a moving mouse cannot turn the camera and change the pictures.
+bool finishBenchmarkFrame(Demo& demo) {
+  const bool stop = finishFrame(demo);
+  glfwSetCursorPos(demo.window, cursorAnchorX, cursorAnchorY);
+  return stop;
+}
+
+// Writes the rows; an empty string, or why the file could not be written.
+std::string writeCsv(const std::string& name, const std::vector<BenchmarkFrame>& frames) {
+  std::FILE* csv = std::fopen(name.c_str(), "w");
+  if (csv == nullptr) return "cannot write " + name + ": " + std::strerror(errno);
+  std::fprintf(csv, "%s\n", benchmarkCsvHeader);
+  for (const BenchmarkFrame& frame : frames) {
+    std::fprintf(csv, "%ld,%.6f,%.3f,%.3f,%.4f,%.4f,%.4f,%.4f,%d\n", frame.frame,
+                 tourTimeOf(frame.frame), frame.wallMs, frame.cpuMs, frame.gpuMs[shadowMapTimed],
+                 frame.gpuMs[shadedPassTimed], frame.gpuMs[particleDrawTimed],
+                 frame.gpuMs[particleStepTimed], frame.flakes);
+  }
+  bool written = std::fflush(csv) == 0 && std::ferror(csv) == 0;
+  int error = written ? 0 : errno;
+  if (std::fclose(csv) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written) return {};
+  return "cannot write " + name + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+const char* const benchmarkCsvHeader =
+    "frame,tour_s,wall_ms,cpu_ms,gpu_shadow_ms,gpu_shaded_ms,gpu_particle_draw_ms,"
+    "gpu_particle_step_ms,flakes";
+
+FrameTimeSummary summariseFrameTimes(std::vector<double> milliseconds) {
+  FrameTimeSummary summary;
+  if (milliseconds.empty()) return summary;
+  std::sort(milliseconds.begin(), milliseconds.end());
+  const std::size_t count = milliseconds.size();
+  const auto rank = [&](double share) {
+    const std::size_t at = std::size_t(std::ceil(share * double(count) - 1e-9));
+    return milliseconds[std::clamp<std::size_t>(at, 1, count) - 1];
+  };
+  const double total = std::accumulate(milliseconds.begin(), milliseconds.end(), 0.0);
+  summary.frames = int(count);
+  summary.median = rank(0.5);
+  summary.mean = total / double(count);
+  summary.p95 = rank(0.95);
+  summary.p99 = rank(0.99);
+  summary.max = milliseconds.back();
+  summary.framesPerSecond = total > 0.0 ? 1000.0 * double(count) / total : 0.0;
+  return summary;
+}
+
+std::string frameTimeSummaryLine(const FrameTimeSummary& summary) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "frames %d, median %.3f ms, mean %.3f ms, p95 %.3f ms, p99 %.3f ms, max %.3f ms, "
+                "%.2f frames/s",
+                summary.frames, summary.median, summary.mean, summary.p95, summary.p99,
+                summary.max, summary.framesPerSecond);
+  return line;
+}
+
+void prepareBenchmark(DemoOptions& options) {
+  setFixedDemoClock(0.0);
+  options.fixedSeed = true;
+}
+
+int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions& benchmark) {
+  // The clock's own report would count fixed tour seconds, not wall time.
+  demo.frameTimeReport = nullptr;
+  printSettings(demo, options, benchmark);
+
+  // ---- Up to the first measured frame: the warm-up draws the frames just before it (at
+  // tour time 0 while there are none); any earlier ones run without drawing ----
+  const long first = benchmark.firstFrame;
+  long frame = 0;
+  for (; frame < first - benchmarkWarmUpFrames; ++frame) {
+    setFixedDemoClock(tourTimeOf(frame));
+    advanceFrameWithoutDrawing(demo);
+  }
+  bool stopped = false;
+  for (int warmUp = 0; warmUp < benchmarkWarmUpFrames && !stopped; ++warmUp) {
+    const long drawn = std::max(0L, first - benchmarkWarmUpFrames + warmUp);
+    setFixedDemoClock(tourTimeOf(drawn));
+    renderFrame(demo);
+    stopped = finishBenchmarkFrame(demo);
+  }
+
+  // ---- The measured frames ----
+  PassTimer timer;
+  createPassTimer(timer);
+  std::vector<BenchmarkFrame> frames;
+  frames.reserve(std::size_t(benchmark.frames));
+  std::vector<PassTimes> gpuTimes;
+  CapturedImage screenshot;
+  WallClock::time_point frameEnd = WallClock::now();
+  WallClock::time_point lastProgress = frameEnd;
+  double cpuAtFrameEnd = processCpuMilliseconds();
+  for (int measured = 0; measured < benchmark.frames && !stopped; ++measured) {
+    BenchmarkFrame row;
+    row.frame = first + measured;
+    setFixedDemoClock(tourTimeOf(row.frame));
+    renderTimedFrame(demo, timer, gpuTimes);
+    double asideMs = 0.0;  // the screenshot's read-back is not the frame's work
+    if (!benchmark.screenshot.empty() && measured == benchmark.frames - 1) {
+      glFinish();  // the frame's own drawing stays in its time
+      const WallClock::time_point readStart = WallClock::now();
+      screenshot = readWindowPixels(demo.framebufferWidth, demo.framebufferHeight);
+      asideMs = millisecondsBetween(readStart, WallClock::now());
+    }
+    stopped = finishBenchmarkFrame(demo);
+    const WallClock::time_point now = WallClock::now();
+    const double cpuNow = processCpuMilliseconds();
+    row.wallMs = millisecondsBetween(frameEnd, now) - asideMs;
+    row.cpuMs = cpuNow - cpuAtFrameEnd - asideMs;
+    row.flakes = demo.particles.liveCount;
+    frames.push_back(row);
+    collectPassTimes(timer, false, gpuTimes);
+    frameEnd = WallClock::now();  // the bookkeeping above is no frame's
+    cpuAtFrameEnd = processCpuMilliseconds();
+    if (std::chrono::duration<double>(frameEnd - lastProgress).count() >= progressInterval) {
+      std::printf("frame %d of %d, tour time %.3f s\n", measured + 1, benchmark.frames,
+                  tourTimeOf(row.frame));
+      std::fflush(stdout);
+      lastProgress = frameEnd;
+    }
+  }
+  collectPassTimes(timer, true, gpuTimes);
+  releasePassTimer(timer);
+  for (const PassTimes& times : gpuTimes) {
+    if (times.frame < long(frames.size())) {
+      std::copy(std::begin(times.ms), std::end(times.ms), frames[std::size_t(times.frame)].gpuMs);
+    }
+  }
+
+  // ---- The files and the summary ----
+  int status = 0;
+  if (stopped) {
+    std::fprintf(stderr, "room_demo: the benchmark was stopped after %zu of %d frames\n",
+                 frames.size(), benchmark.frames);
+    status = 1;
+  }
+  const std::string csvFailure = writeCsv(benchmark.csv, frames);
+  if (!csvFailure.empty()) {
+    std::fprintf(stderr, "room_demo: %s\n", csvFailure.c_str());
+    status = 1;
+  } else {
+    std::printf("written: %s (%zu frames)\n", benchmark.csv.c_str(), frames.size());
+  }
+  if (!benchmark.screenshot.empty() && !screenshot.pixels.empty()) {
+    const std::string pictureFailure = writeCapturedPng(benchmark.screenshot, screenshot);
+    if (!pictureFailure.empty()) {
+      std::fprintf(stderr, "room_demo: %s\n", pictureFailure.c_str());
+      status = 1;
+    } else {
+      std::printf("written: %s (tour time %.3f s)\n", benchmark.screenshot.c_str(),
+                  tourTimeOf(frames.back().frame));
+    }
+  }
+  std::vector<double> wallTimes;
+  for (const BenchmarkFrame& row : frames) wallTimes.push_back(row.wallMs);
+  std::printf("%s\n", frameTimeSummaryLine(summariseFrameTimes(wallTimes)).c_str());
+  return status;
+}

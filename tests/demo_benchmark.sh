@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# demo_benchmark.sh COMMAND...: the demo's benchmark (COMMAND, e.g. room_demo or wine
+# room_demo.exe, run from the build folder under a display). Two 30-frame runs end with
+# status 0 and the summary line; each CSV has the header and 30 rows at tour times k/30 s
+# with the whole snow alive; the two runs' last frames are the same picture. A start later in
+# the tour times frames where the snow moves. Values beyond the parser's or the driver's
+# limits end with status 2 and one line; a CSV that cannot be written, with status 1, before
+# any window opens.
+set -u
+[ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+files=(benchmark-test-a.csv benchmark-test-b.csv benchmark-test-c.csv benchmark-test-a.png
+       benchmark-test-b.png)
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err" "${files[@]}"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+summary='^frames [0-9]+, median [0-9.]+ ms, mean [0-9.]+ ms, p95 [0-9.]+ ms, p99 [0-9.]+ ms, max [0-9.]+ ms, [0-9.]+ frames/s$'
+header='frame,tour_s,wall_ms,cpu_ms,gpu_shadow_ms,gpu_shaded_ms,gpu_particle_draw_ms,gpu_particle_step_ms,flakes'
+
+# check_csv FILE ROWS FIRST: the header, then ROWS rows of frames FIRST, FIRST+1, ... at tour
+# time frame/30, every time a number of milliseconds, the live flakes 1 to 100000; prints the
+# largest particle-step GPU time.
+check_csv() {
+  tr -d '\r' <"$1" | awk -F, -v rows="$2" -v first="$3" -v header="$header" '
+    NR == 1 { if ($0 != header) { print "header is \"" $0 "\""; bad = 1 }; next }
+    {
+      k = NR - 2
+      if (NF != 9) { print "row " k " has " NF " fields"; bad = 1 }
+      if ($1 != first + k) { print "row " k " is frame " $1; bad = 1 }
+      d = $2 - (first + k) / 30; if (d < 0) d = -d
+      if (d > 1e-6) { print "frame " $1 " at tour time " $2 ", not " (first + k) / 30; bad = 1 }
+      for (f = 3; f <= 8; ++f) if ($f !~ /^[0-9]+(\.[0-9]+)?$/ || $f + 0 < 0) {
+        print "frame " $1 ": field " f " is \"" $f "\""; bad = 1
+      }
+      if ($3 + 0 <= 0) { print "frame " $1 " took no wall time"; bad = 1 }
+      if ($9 < 1 || $9 > 100000) { print "frame " $1 " has " $9 " flakes"; bad = 1 }
+      if ($8 + 0 > step) step = $8 + 0
+    }
+    END {
+      if (NR - 1 != rows) { print NR - 1 " rows, not " rows; bad = 1 }
+      if (!bad) print "step " step
+      exit bad
+    }'
+}
+
+# ---- Two runs of the tour's first second ----
+for run in a b; do
+  "$@" --benchmark=30 --csv "benchmark-test-$run.csv" --screenshot "benchmark-test-$run.png" \
+    </dev/null >"$out" 2>"$err"
+  status=$?
+  [ "$status" -eq 0 ] || { fail "run $run ended with status $status"; cat "$err"; }
+  last=$(tr -d '\r' <"$out" | tail -n 1)
+  [[ "$last" =~ $summary ]] || fail "run $run's last line is \"$last\""
+  [[ "$last" == "frames 30, "* ]] || fail "run $run summed up \"$last\""
+  tr -d '\r' <"$out" | grep -q '^renderer: ' || fail "run $run did not name the renderer"
+  check=$(check_csv "benchmark-test-$run.csv" 30 0) || fail "run $run's CSV: $check"
+  echo "run $run: $last"
+done
+cmp -s benchmark-test-a.png benchmark-test-b.png ||
+  fail "the two runs' last frames differ"
+
+# ---- Frames where the snow moves ----
+"$@" --benchmark=5 --benchmark-from 14 --csv benchmark-test-c.csv --windowed 640x480 \
+  </dev/null >"$out" 2>"$err"
+status=$?
+[ "$status" -eq 0 ] || { fail "the run from 14 s ended with status $status"; cat "$err"; }
+if check=$(check_csv benchmark-test-c.csv 5 420); then
+  echo "from 14 s: particle step up to $check ms"
+else
+  fail "the CSV from 14 s: $check"
+fi
+
+# ---- Refusals: one line each ----
+check_refusal() {
+  local expected=$1 pattern=$2
+  shift 2
+  timeout 120 "$@" </dev/null >"$out" 2>"$err"
+  local status=$? message
+  message=$(tr -d '\r' <"$err" | grep -v '^Compiling\|^Linking\|^Loading')
+  [ "$status" -eq "$expected" ] || fail "'${*: -2}' ended with status $status, not $expected"
+  [ "$(printf '%s\n' "$message" | wc -l)" -eq 1 ] || fail "'${*: -2}' printed: $message"
+  [[ "$message" == *$pattern* ]] || fail "'${*: -2}' said: $message"
+  echo "status $status: $message"
+}
+check_refusal 2 "for --particles" "$@" --benchmark=1 --particles 0
+check_refusal 2 "for --samples" "$@" --benchmark=1 --samples 3
+check_refusal 2 "largest depth map" "$@" --benchmark=1 --shadow-map-size 100000
+check_refusal 2 "most flakes" "$@" --benchmark=1 --particles 2000000000
+check_refusal 2 "option of --benchmark" "$@" --csv x.csv
+check_refusal 1 "cannot write no-such-folder/x.csv" "$@" --benchmark=1 --csv no-such-folder/x.csv
+exit $failed
