@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the demo need, if missing,
 # on Debian 12 (bookworm) or 13 (trixie). With --demo it also installs what only the demo run
-# needs (ffmpeg, to record the tour on a machine without a display); with --windows what the
-# Windows cross build and its run under Wine need (tools/test-windows.sh). On any other
-# system it says so in one line and points at README.md's "Other systems".
+# needs (ffmpeg, to record the tour on a machine without a display); with --plot gnuplot, for
+# tools/benchmark-scaling.sh; with --windows what the Windows cross build and its run under
+# Wine need (tools/test-windows.sh). On any other system it says so in one line and points
+# at README.md's "Other systems".
 set -euo pipefail
 
 # The system, from os-release: only Debian's package names are known here.
@@ -33,6 +34,9 @@ packages=(
 case "${1:-}" in
   --demo)
     packages+=(ffmpeg)                                   # records the tour from the virtual display
+    ;;
+  --plot)
+    packages+=(gnuplot-nox)                              # the benchmark's plot (tools/benchmark-scaling.sh)
     ;;
   --windows)
     packages+=(g++-mingw-w64-x86-64 dpkg-dev            # cross compilers; apt-get source unpacks
