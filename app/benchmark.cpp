@@ -181,17 +181,20 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
     setFixedDemoClock(tourTimeOf(row.frame));
     renderTimedFrame(demo, timer, gpuTimes);
     double asideMs = 0.0;  // the screenshot's read-back is not the frame's work
+    double asideCpuMs = 0.0;
     if (!benchmark.screenshot.empty() && measured == benchmark.frames - 1) {
       glFinish();  // the frame's own drawing stays in its time
       const WallClock::time_point readStart = WallClock::now();
+      const double readCpuStart = processCpuMilliseconds();
       screenshot = readWindowPixels(demo.framebufferWidth, demo.framebufferHeight);
       asideMs = millisecondsBetween(readStart, WallClock::now());
+      asideCpuMs = processCpuMilliseconds() - readCpuStart;
     }
     stopped = finishBenchmarkFrame(demo);
     const WallClock::time_point now = WallClock::now();
     const double cpuNow = processCpuMilliseconds();
     row.wallMs = millisecondsBetween(frameEnd, now) - asideMs;
-    row.cpuMs = cpuNow - cpuAtFrameEnd - asideMs;
+    row.cpuMs = cpuNow - cpuAtFrameEnd - asideCpuMs;
     row.flakes = demo.particles.liveCount;
     frames.push_back(row);
     collectPassTimes(timer, false, gpuTimes);

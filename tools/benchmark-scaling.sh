@@ -9,15 +9,21 @@
 #   shadow map  1024, 2048, 4096, 8192
 #   samples     0, 2, 4, 8
 #   window      1280x720, 1920x1080, 2560x1440, 3840x2160
-# Each row gives the median frame time, its ratio to the first default run, and the median
-# GPU time of the pass the row's work lands in. Then the whole tour (900 frames) once per
-# stack at the default settings, plotted with gnuplot: frame time and per-pass GPU time.
+# Six rows run the default settings (the two "default" rows and the default of each kind),
+# spread over the run: their median is the baseline, and their spread is printed. Each row
+# gives the median frame time, its ratio to the baseline, and the median GPU time of the pass
+# the row's work lands in. Before the rows, one unrecorded run per stack fills the driver's
+# shader cache (zink's first run compiles its pipelines). Then the whole tour (900 frames)
+# once per stack at the default settings, plotted with gnuplot: frame time and per-pass GPU
+# time (with --no-tour the plot is redrawn from the last tour run's files, if any).
 #
 # Writes build/scaling/ (every run's CSV and output, scaling.md) and docs/benchmark-tour.png,
 # and puts the table into README.md between its scaling markers. Takes about half an hour on
 # two cores; run it on an otherwise idle machine:
 #   bash tools/benchmark-scaling.sh [--frames N] [--from SECONDS] [--stacks "llvmpipe zink"]
-#                                   [--no-tour]
+#                                   [--no-tour] [--table-only]
+# --table-only measures nothing: it remakes the table, the README's copy and the plot from the
+# files of the last run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -25,12 +31,14 @@ frames=30
 from=22
 stacks="llvmpipe zink"
 tour=1
+measure=1
 while [ $# -gt 0 ]; do
   case $1 in
     --frames) frames=$2; shift 2 ;;
     --from) from=$2; shift 2 ;;
     --stacks) stacks=$2; shift 2 ;;
     --no-tour) tour=0; shift ;;
+    --table-only) measure=0; tour=0; shift ;;
     *) echo "benchmark-scaling.sh: unknown argument '$1' (see the comment at its top)" >&2; exit 2 ;;
   esac
 done
@@ -85,9 +93,14 @@ pass_columns() {
 }
 
 for stack in $stacks; do
+  [ "$measure" = 1 ] || break
   results=$out/$stack.txt
   : >"$results"
   renderer=""
+  echo "== $stack: filling the shader cache"
+  (cd build && "${display[@]}" bash ../tools/gl-stack.sh "$stack" ./room_demo --benchmark=10 \
+     --benchmark-from "$from" --csv "$out/$stack-cache.csv" --windowed 1920x1080 \
+     </dev/null >"$out/$stack-cache.log" 2>&1)
   for row in "${rows[@]}"; do
     IFS='|' read -r name work pass options <<<"$row"
     slug=$(echo "$name" | tr ' ' '-')
@@ -109,7 +122,7 @@ for stack in $stacks; do
       echo "   $summary"
     else
       reason=$(tr -d '\r' <"$log" | grep -v '^Compiling\|^Linking\|^Loading' | tail -n 1)
-      echo "$name|$work|$pass|||refused: ${reason#room_demo: }" >>"$results"
+      echo "$name|$work|$pass|||${reason#room_demo: }" >>"$results"
       echo "   not run: $reason"
     fi
   done
@@ -123,6 +136,9 @@ for stack in $stacks; do
 done
 
 # ---- The table ----
+# The rows run at the default settings.
+defaults='^(default|default again|flakes 100K|shadow map 2048|samples 4|window 1920x1080)\|'
+baseline() { grep -E "$defaults" "$out/$1.txt" | cut -d'|' -f4 | sort -g | awk '{ v[NR] = $1 } END { print (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2 }'; }
 table=$out/scaling.md
 {
   printf '| row | work ×'
@@ -135,12 +151,11 @@ table=$out/scaling.md
     printf '| %s | %s' "$name" "$work"
     for stack in $stacks; do
       IFS='|' read -r _ _ _ ms passMs note <<<"$(sed -n "$((i + 1))p" "$out/$stack.txt")"
-      base=$(sed -n '1p' "$out/$stack.txt" | cut -d'|' -f4)
       if [ -z "$ms" ]; then
-        printf ' | %s | | ' "$note"
+        printf ' | refused¹ | | '
         continue
       fi
-      ratio=$(awk -v a="$ms" -v b="$base" 'BEGIN { printf "%.2f", a / b }')
+      ratio=$(awk -v a="$ms" -v b="$(baseline "$stack")" 'BEGIN { printf "%.2f", a / b }')
       extra=""
       [[ "$name" == samples* ]] && [ "$note" != "${name#samples }" ] && extra=" ($note given)"
       printf ' | %.1f%s | %s | %.1f (%s)' "$ms" "$extra" "$ratio" "$passMs" "$pass"
@@ -149,7 +164,14 @@ table=$out/scaling.md
   done
   printf '\n'
   for stack in $stacks; do
-    printf -- '- %s: %s\n' "$stack" "$(cat "$out/$stack.renderer")"
+    spread=$(grep -E "$defaults" "$out/$stack.txt" | cut -d'|' -f4 | sort -g | tr '\n' ' ')
+    printf -- '- %s: %s. The six runs at the default settings: %sms; the baseline is their median, %.1f ms.\n' \
+      "$stack" "$(cat "$out/$stack.renderer")" "$spread" "$(baseline "$stack")"
+  done
+  for stack in $stacks; do
+    grep -v '^[^|]*|[^|]*|[^|]*|[0-9]' "$out/$stack.txt" | while IFS='|' read -r name _ _ _ _ reason; do
+      printf -- '- ¹ %s, %s: %s.\n' "$stack" "$name" "$reason"
+    done
   done
   printf -- '- %s frames from tour time %s s per row, each in a window on a 3840x2160 virtual screen;' \
     "$frames" "$from"
@@ -166,11 +188,11 @@ if grep -q '<!-- scaling table -->' README.md; then
 fi
 
 # ---- The plot ----
-if [ "$tour" = 1 ]; then
-  plot=()
-  for stack in $stacks; do
-    plot+=("$out/$stack-tour.csv" "$stack")
-  done
+plot=()
+for stack in $stacks; do
+  [ -e "$out/$stack-tour.csv" ] && plot+=("$out/$stack-tour.csv" "$stack")
+done
+if [ ${#plot[@]} -gt 0 ]; then
   gnuplot -e "files='${plot[*]}'" -e "output='$top/docs/benchmark-tour.png'" tools/benchmark-tour.gp
   echo "plot: docs/benchmark-tour.png"
 fi

@@ -6,6 +6,9 @@ set output output
 set datafile separator ","
 set key outside right top
 set grid
+# The same margins in both panels, so that their tour times line up.
+set lmargin at screen 0.06
+set rmargin at screen 0.80
 set multiplot layout 2,1
 stacks = words(files) / 2
 file(i) = word(files, 2 * i - 1)
