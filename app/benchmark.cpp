@@ -14,6 +14,7 @@
 #include "demo_clock.h"
 #include "frame_capture.h"
 #include "frame_timing.h"
+#include "overlay.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ void printSettings(const Demo& demo, const DemoOptions& options,
               demo.frameTarget.framebuffer == 0 ? "the window's own" : "a framebuffer of the demo's");
   std::printf("shadow map: %dx%d; flakes: room for %d; vsync: %s\n", quality.shadowMapSize,
               quality.shadowMapSize, quality.particles, vsyncText(quality.vsync));
-  std::printf("frames: %d from tour time %.3f s, 1/30 s apart, after %d warm-up frames\n",
-              benchmark.frames, tourTimeOf(benchmark.firstFrame), benchmarkWarmUpFrames);
+  std::printf("frames: %d from tour time %.3f s, 1/30 s apart, after %d warm-up frames%s\n",
+              benchmark.frames, tourTimeOf(benchmark.firstFrame), benchmarkWarmUpFrames,
+              options.overlay ? "; the overlay shown" : "");
   std::fflush(stdout);
 }
 
@@ -157,11 +159,15 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
     setFixedDemoClock(tourTimeOf(frame));
     advanceFrameWithoutDrawing(demo);
   }
+  // With --overlay every drawn frame carries it, so that its cost is measured.
+  Overlay overlay;
+  if (options.overlay) toggleOverlay(overlay, demo);
   bool stopped = false;
   for (int warmUp = 0; warmUp < benchmarkWarmUpFrames && !stopped; ++warmUp) {
     const long drawn = std::max(0L, first - benchmarkWarmUpFrames + warmUp);
     setFixedDemoClock(tourTimeOf(drawn));
     renderFrame(demo);
+    if (overlay.shown) drawOverlay(overlay, demo, options, PassTimes{});
     stopped = finishBenchmarkFrame(demo);
   }
 
@@ -180,6 +186,7 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
     row.frame = first + measured;
     setFixedDemoClock(tourTimeOf(row.frame));
     renderTimedFrame(demo, timer, gpuTimes);
+    if (overlay.shown) drawOverlay(overlay, demo, options, gpuTimes.empty() ? PassTimes{} : gpuTimes.back());
     double asideMs = 0.0;  // the screenshot's read-back is not the frame's work
     double asideCpuMs = 0.0;
     if (!benchmark.screenshot.empty() && measured == benchmark.frames - 1) {
@@ -209,6 +216,7 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
   }
   collectPassTimes(timer, true, gpuTimes);
   releasePassTimer(timer);
+  releaseOverlay(overlay);
   for (const PassTimes& times : gpuTimes) {
     if (times.frame < long(frames.size())) {
       std::copy(std::begin(times.ms), std::end(times.ms), frames[std::size_t(times.frame)].gpuMs);

@@ -166,6 +166,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       commandLine.window.windowed = true;
       const std::string_view size = argument.substr(equals + 1);
       if (!parseSize(size, commandLine.window)) return sizeFailure(size);
+    } else if (argument == "--overlay") {
+      commandLine.overlay = true;
     } else if (name == "--benchmark") {
       commandLine.benchmark.enabled = true;
       if (equals != std::string_view::npos) {
@@ -205,7 +207,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 void printHelp(std::FILE* out) {
   std::fputs(
-      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--data DIR] [quality options]\n"
+      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--data DIR] [--overlay] [quality options]\n"
       "                 [--benchmark[=FRAMES] [benchmark options]] [--help]\n"
       "\n"
       "A furnished room lit by one shadow-casting light, seen through a 30-second camera\n"
@@ -216,6 +218,7 @@ void printHelp(std::FILE* out) {
       "                             given) instead of full screen at 1920x1080 on the\n"
       "                             primary monitor\n"
       "  --data DIR                 read shader/, objects/ and texture/ from DIR\n"
+      "  --overlay                  show the overlay (F1) from the start\n"
       "  -h, --help                 print this help and exit\n"
       "\n"
       "Quality options (each checked against the OpenGL driver's limits):\n"
@@ -241,6 +244,13 @@ void printHelp(std::FILE* out) {
       "\n"
       "Controls:\n"
       "  Escape       quit (so does closing the window)\n"
+      "  F1           show or hide the overlay: frame times, the GPU time of each pass,\n"
+      "               the renderer, the tour time, the flakes, the options, the keys\n"
+      "  P            pause or resume: the tour and the snow stop\n"
+      "  R            start the tour again from 0 s\n"
+      "  F12          save the picture (with the overlay if shown) as a PNG in the folder\n"
+      "               the demo was started in\n"
+      "  F11          switch between full screen and a window\n"
       "  mouse        turn the camera, once the 30-second tour is over\n"
       "  arrow keys   move: Up and Down along the view, Left and Right sideways,\n"
       "               once the tour is over\n"

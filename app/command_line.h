@@ -42,6 +42,7 @@ struct CommandLine {
   WindowOptions window;
   QualityOptions quality;
   BenchmarkOptions benchmark;
+  bool overlay = false;    // --overlay: the overlay shown from the first frame
   std::string dataFolder;  // --data: where shader/, objects/ and texture/ are; empty: found
   std::string error;       // what was wrong, when the action is fail
 };
@@ -51,6 +52,7 @@ struct CommandLine {
 //                              --windowed=WIDTHxHEIGHT
 //   --data DIR                 the folder with shader/, objects/ and texture/
 //   --particles N, --shadow-map-size N, --samples N, --vsync on|off
+//   --overlay                  the overlay shown from the start
 //   --benchmark[=FRAMES], and with it --benchmark-from SECONDS, --csv FILE,
 //                              --screenshot FILE
 //   --help, -h                 the help text

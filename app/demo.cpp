@@ -186,8 +186,7 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
   if (window.windowed) {
-    // The size is read once below and kept for the whole run, so the window keeps it too.
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    // The window may be resized: the frame follows its framebuffer's size (controls.h).
     demo.window = glfwCreateWindow(window.width, window.height, "Project", nullptr, nullptr);
   } else {
     demo.window = glfwCreateWindow(1920, 1080, "Project", glfwGetPrimaryMonitor(), nullptr);
@@ -294,9 +293,10 @@ void particleDrawStep(Demo& demo) {
   drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
 }
 
-// 5. Particle step, only once the start delay has passed (by this frame's clock reading).
+// 5. Particle step, only once the start delay has passed (by this frame's clock reading), and
+// not while the demo is paused.
 void particleMoveStep(Demo& demo) {
-  if (demo.frameTime - demo.loopStartTime > particleStartDelay) {
+  if (!demoClockPaused() && demo.frameTime - demo.loopStartTime > particleStartDelay) {
     stepParticles(demo.particles, demo.frameDelta);
   }
 }
@@ -332,6 +332,10 @@ void renderFrame(Demo& demo) {
 bool finishFrame(Demo& demo) {
   glfwSwapBuffers(demo.window);
   glfwPollEvents();
+  return quitRequested(demo);
+}
+
+bool quitRequested(const Demo& demo) {
   // Escape is tested first; sticky keys keep a tap between two polls.
   if (glfwGetKey(demo.window, GLFW_KEY_ESCAPE) == GLFW_PRESS) return true;
   return glfwWindowShouldClose(demo.window) != 0;

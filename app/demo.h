@@ -49,6 +49,7 @@ struct DemoOptions {
   WindowOptions window;
   QualityOptions quality;
   bool fixedSeed = false;  // seed the particles from calendar time 0, not the current time
+  bool overlay = false;    // show the overlay from the first frame
 };
 
 // Opens the window (full screen unless the options ask for a window) and creates every GPU
@@ -74,6 +75,9 @@ extern const FrameStep frameSteps[7];
 // Swaps and polls, then tells whether the user asked to quit (Escape first, then a close
 // request).
 bool finishFrame(Demo& demo);
+
+// Whether the user asked to quit, as of the last event poll: Escape, or a close request.
+bool quitRequested(const Demo& demo);
 
 // Prints the totals of repeated debug messages, then deletes every GPU object in the reverse
 // of start-up and terminates GLFW.

@@ -1,5 +1,7 @@
 // Entry point: the command line, then start-up, the frame loop until Escape or a close
 // request (or the benchmark), and shutdown.
+#include <GLFW/glfw3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "benchmark.h"
 #include "command_line.h"
+#include "controls.h"
 #include "data_folder.h"
 #include "demo.h"
 
@@ -35,6 +38,34 @@ std::string cannotWrite(const std::string& path) {
   return {};
 }
 
+// The frame loop with the user's keys and window, until Escape or a close request; ends with
+// the overlay's objects deleted, before the demo's.
+void runInteractively(Demo& demo, const DemoOptions& options, const std::string& startFolder) {
+  Controls controls;
+  controls.screenshotFolder = startFolder;
+  controls.samples = options.quality.samples;
+  if (options.window.windowed) {
+    controls.windowedWidth = options.window.width;
+    controls.windowedHeight = options.window.height;
+  }
+  installControls(demo, controls);
+  if (options.overlay) toggleOverlay(controls.overlay, demo);
+  bool quit = false;
+  while (!quit) {
+    if (!beforeFrame(demo, controls)) {
+      // Minimised: nothing to draw until the window comes back.
+      glfwWaitEventsTimeout(0.1);
+      quit = quitRequested(demo);
+      continue;
+    }
+    drawControlledFrame(demo, controls, options);
+    afterFrameDrawn(demo, controls);
+    quit = finishFrame(demo);
+    afterFrameShown(demo);
+  }
+  releaseOverlay(controls.overlay);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +83,10 @@ int main(int argc, char** argv) {
   DemoOptions options;
   options.window = commandLine.window;
   options.quality = commandLine.quality;
+  options.overlay = commandLine.overlay;
+  // Screenshots go where the demo was started, whichever folder its data is read from.
+  std::error_code noFolder;
+  const std::string startFolder = std::filesystem::current_path(noFolder).string();
 
   // A benchmark's files are checked first: a run is not wasted on a file that cannot be
   // written. They are named from where the demo was started.
@@ -83,9 +118,7 @@ int main(int argc, char** argv) {
   if (benchmark.enabled) {
     status = runBenchmark(demo, options, benchmark);
   } else {
-    do {
-      renderFrame(demo);
-    } while (!finishFrame(demo));
+    runInteractively(demo, options, startFolder);
   }
 
   shutdownDemo(demo);

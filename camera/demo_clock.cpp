@@ -5,14 +5,32 @@
 
 namespace {
 
-bool clockFixed = false;
-double fixedReading = 0.0;
+enum class ClockState { running, paused, fixed };
+
+ClockState state = ClockState::running;
+double heldReading = 0.0;   // the reading while paused or fixed
+double pausedSeconds = 0.0;  // GLFW time spent paused so far, taken off every running reading
 
 }  // namespace
 
-double demoClockNow() { return clockFixed ? fixedReading : glfwGetTime(); }
+double demoClockNow() {
+  // A clock never paused reads GLFW's timer unchanged.
+  return state == ClockState::running ? glfwGetTime() - pausedSeconds : heldReading;
+}
 
 void setFixedDemoClock(double seconds) {
-  clockFixed = true;
-  fixedReading = seconds;
+  state = ClockState::fixed;
+  heldReading = seconds;
 }
+
+void pauseDemoClock(bool paused) {
+  if (paused && state == ClockState::running) {
+    heldReading = demoClockNow();
+    state = ClockState::paused;
+  } else if (!paused && state == ClockState::paused) {
+    pausedSeconds = glfwGetTime() - heldReading;
+    state = ClockState::running;
+  }
+}
+
+bool demoClockPaused() { return state == ClockState::paused; }

@@ -1,9 +1,18 @@
-// The clock every frame reads: GLFW's timer, unless a benchmark has stopped it at a time of
-// its own so that each frame sees exactly the tour time it is given, at any speed.
+// The clock every frame reads: GLFW's timer, which a pause stops and a resume lets run on
+// from where it stopped, unless a benchmark has fixed it at a time of its own so that each
+// frame sees exactly the tour time it is given, at any speed.
 #pragma once
 
-// Seconds: glfwGetTime(), or the reading last given to setFixedDemoClock.
+// Seconds: glfwGetTime() less the time spent paused, the reading at which the clock is
+// paused, or the reading last given to setFixedDemoClock.
 double demoClockNow();
 
 // From now on demoClockNow returns `seconds`, until the next call.
 void setFixedDemoClock(double seconds);
+
+// Stops the clock at its current reading, or (`paused` false) lets it run on from there.
+// Pausing a paused clock or resuming a running one does nothing.
+void pauseDemoClock(bool paused);
+
+// Whether the clock is paused.
+bool demoClockPaused();

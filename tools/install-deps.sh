@@ -24,6 +24,7 @@ fi
 packages=(
   build-essential cmake                                  # toolchain
   libglfw3-dev libglew-dev libglm-dev libstb-dev         # the demo's libraries
+  libimgui-dev                                           # the overlay (Dear ImGui)
   libgl1-mesa-dri xvfb xauth xdotool x11-utils          # software GL, virtual display, input, window sizes
   imagemagick                                            # screenshots and image comparison
   libgtest-dev libbenchmark-dev                          # tests and benchmarks

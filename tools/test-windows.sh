@@ -45,19 +45,26 @@ fetch_sources() {
   apt-get "${apt_options[@]}" update -qq
   rm -rf "$sources" && mkdir -p "$sources"
   (cd "$sources" &&
-    apt-get "${apt_options[@]}" source -qq glfw3 glew libsquish >/dev/null &&
+    apt-get "${apt_options[@]}" source -qq glfw3 glew libsquish imgui >/dev/null &&
     apt-get "${apt_options[@]}" download -qq libglm-dev libstb-dev)
   touch "$sources/.complete"
 }
 if [ ! -e "$sources/.complete" ]; then
-  step "Debian sources: glfw3, glew, libsquish; glm and stb headers"
+  step "Debian sources: glfw3, glew, libsquish, imgui; glm and stb headers"
   fetch_sources
 fi
+# Dear ImGui came later than the others: fetched on its own into sources fetched before it.
+if ! find "$sources" -maxdepth 1 -type d -name 'imgui-*' | grep -q .; then
+  step "Debian source: imgui"
+  apt-get "${apt_options[@]}" update -qq
+  (cd "$sources" && apt-get "${apt_options[@]}" source -qq imgui >/dev/null)
+fi
+imgui_source=$(find "$sources" -maxdepth 1 -type d -name 'imgui-*' | head -n 1)
 glfw_source=$sources/glfw3-3.3.8
 glew_source=$sources/glew-2.2.0
 squish_source=$(find "$sources" -maxdepth 1 -type d -name 'libsquish-*' | head -n 1)
-for dir in "$glfw_source" "$glew_source" "$squish_source"; do
-  [ -d "$dir" ] || { echo "missing source directory ${dir:-libsquish-*} in $sources" >&2; exit 1; }
+for dir in "$glfw_source" "$glew_source" "$squish_source" "$imgui_source"; do
+  [ -d "$dir" ] || { echo "missing source directory ${dir:-libsquish-* or imgui-*} in $sources" >&2; exit 1; }
 done
 
 # ---- The libraries, built for Windows into build-windows/mingw-root ----
@@ -123,7 +130,8 @@ wine_session "$out"
 step "Windows build"
 build_started=$SECONDS
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO_MINGW_ROOT="$mingw" \
-  -DGLEW_USE_STATIC_LIBS=ON -DDEMO_WERROR=ON -DDEMO_BENCHMARKS=OFF >/dev/null
+  -DGLEW_USE_STATIC_LIBS=ON -DDEMO_WERROR=ON -DDEMO_BENCHMARKS=OFF \
+  -DDEMO_IMGUI_SOURCE_DIR="$imgui_source" >/dev/null
 cmake --build "$out" -j "$jobs"
 echo "Windows build: $((SECONDS - build_started)) s"
 
