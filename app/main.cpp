@@ -1,5 +1,6 @@
 // Entry point: the command line, then start-up, the frame loop until Escape or a close
 // request (or the benchmark), and shutdown.
+#include <GL/glew.h>  // before GLFW: it must come before any other GL header
 #include <GLFW/glfw3.h>
 
 #include <cerrno>

@@ -75,7 +75,7 @@ const char* vsyncText(Vsync vsync) {
     case Vsync::off:
       return "off";
     default:
-      return "driver's";
+      return "as the driver sets it";
   }
 }
 
@@ -95,10 +95,13 @@ void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptio
   const int offset = overlay.historyCount < overlayHistory ? 0 : overlay.historyNext;
   const float* wall = overlay.wallMs;
   const float* gpu = overlay.gpuMs;
+  // Both graphs on one scale, from 0 to the longest frame they hold.
   const float top = std::max(1.0f, *std::max_element(wall, wall + overlayHistory));
-  ImGui::PlotLines("wall ms", wall, overlay.historyCount, offset, nullptr, 0.0f, top,
+  char scale[32];
+  std::snprintf(scale, sizeof scale, "0 to %.0f ms", double(top));
+  ImGui::PlotLines("wall", wall, overlay.historyCount, offset, scale, 0.0f, top,
                    ImVec2(300.0f, 60.0f));
-  ImGui::PlotLines("GPU ms", gpu, overlay.historyCount, offset, nullptr, 0.0f, top,
+  ImGui::PlotLines("GPU", gpu, overlay.historyCount, offset, scale, 0.0f, top,
                    ImVec2(300.0f, 60.0f));
   for (int pass = 0; pass < timedPassCount; ++pass) {
     ImGui::Text("%-14s %7.2f ms GPU", timedPassNames[pass], overlay.latest.ms[pass]);

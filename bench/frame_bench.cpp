@@ -10,9 +10,10 @@
 //               (bench/shaders/: depth only, flat colour, a pass-through geometry stage that
 //               emits one-pixel quads, a compute stage that copies);
 //   clear+swap  a clear of the window and the same frame end;
+//   overlay     the demo's frame with its overlay (F1) drawn over it;
 // and, for the per-pass wall and CPU times, demo and bare once more with the driver finished
 // after each pass. Medians are printed as a table with the ratios of the demo to both floors
-// and written to frame_bench.csv.
+// and written to frame_bench.csv, and the overlay's frame is set against the demo's.
 //
 // On llvmpipe a draw's vertex and geometry work runs in the calling thread and its pixels
 // later, on the rasteriser threads, overlapping whatever is issued next. Its GL_TIME_ELAPSED
@@ -51,6 +52,7 @@
 #include "camera.h"
 #include "demo.h"
 #include "frame_timing.h"
+#include "overlay.h"
 #include "shaded_pass.h"
 #include "shader_program.h"
 
@@ -80,7 +82,8 @@ constexpr int passCount = timedPassCount;
 
 // In the order they run at each clock reading; the demo runs first, so its particle step
 // gets the 1/30 s and the snow moves.
-enum Kind { demoKind, bareKind, demoFinishedKind, bareFinishedKind, clearKind, kindCount };
+enum Kind { demoKind, bareKind, demoFinishedKind, bareFinishedKind, clearKind, overlayKind,
+            kindCount };
 
 // What one frame measured: per pass its GL time or (finished kinds) its wall time and
 // process CPU time, and the whole frame's wall time and process CPU time.
@@ -175,7 +178,8 @@ void endFrame(Demo& demo) {
 // One frame of the demo's steps (with whatever programs the record holds). Each pass is
 // timed by the demo's GPU pass timer, or, when `finishEachPass`, by the wall time until the
 // driver has finished it.
-FrameSample measureStepsFrame(Demo& demo, PassTimer& timer, bool finishEachPass) {
+FrameSample measureStepsFrame(Demo& demo, PassTimer& timer, bool finishEachPass,
+                              Overlay* overlay = nullptr) {
   FrameSample sample;
   const double cpuStart = processCpuMilliseconds();
   const Clock::time_point frameStart = Clock::now();
@@ -197,6 +201,7 @@ FrameSample measureStepsFrame(Demo& demo, PassTimer& timer, bool finishEachPass)
   } else {
     renderTimedFrame(demo, timer, gpuTimes);
   }
+  if (overlay != nullptr) drawOverlay(*overlay, demo, DemoOptions{}, PassTimes{});
   endFrame(demo);
   sample.wholeMs = millisecondsSince(frameStart);
   sample.processCpuMs = processCpuMilliseconds() - cpuStart;
@@ -325,7 +330,8 @@ void writeCsvRows(std::FILE* csv, const std::string& when, const std::vector<Row
 }
 
 // Runs one frame of `kind` at the current clock reading.
-FrameSample measureFrame(Kind kind, Demo& demo, BarePrograms& bare, PassTimer& timer) {
+FrameSample measureFrame(Kind kind, Demo& demo, BarePrograms& bare, PassTimer& timer,
+                         Overlay& overlay) {
   const bool finished = kind == demoFinishedKind || kind == bareFinishedKind;
   switch (kind) {
     case demoKind:
@@ -338,6 +344,8 @@ FrameSample measureFrame(Kind kind, Demo& demo, BarePrograms& bare, PassTimer& t
       swapBarePrograms(demo, bare);
       return sample;
     }
+    case overlayKind:
+      return measureStepsFrame(demo, timer, false, &overlay);
     default:
       return measureClearFrame(demo);
   }
@@ -383,6 +391,8 @@ int main(int argc, char** argv) {
   BarePrograms bare = buildBarePrograms();
   PassTimer timer;
   createPassTimer(timer);
+  Overlay overlay;
+  toggleOverlay(overlay, demo);
 
   std::fprintf(stderr, "start to first frame %.0f ms; measuring %d frames of each kind at",
                firstFrameMs, frames);
@@ -398,7 +408,7 @@ int main(int argc, char** argv) {
       now += frameStep;
       setClock(now);
       for (int kind = 0; kind < kindCount; ++kind) {
-        samples[kind].push_back(measureFrame(Kind(kind), demo, bare, timer));
+        samples[kind].push_back(measureFrame(Kind(kind), demo, bare, timer, overlay));
       }
     }
     KindMedians medians;
@@ -414,6 +424,7 @@ int main(int argc, char** argv) {
   const int liveCount = demo.particles.liveCount;
 
   releasePassTimer(timer);
+  releaseOverlay(overlay);
   releaseBarePrograms(bare);
   shutdownDemo(demo);
 
@@ -441,6 +452,14 @@ int main(int argc, char** argv) {
                 ratio(demoFrame.wholeMs, medians[clearKind].wholeMs),
                 ratio(demoFrame.processCpuMs, medians[bareKind].processCpuMs));
   }
+  // The overlay's frames are the demo's with the overlay drawn over them, measured in turn.
+  const FrameSample& shown = overall[overlayKind];
+  const FrameSample& plain = overall[demoKind];
+  std::printf("  with the overlay shown (F1): whole frame %.1f ms against %.1f ms, %+.1f%%; "
+              "process CPU %.1f ms against %.1f ms, %+.1f%%\n",
+              shown.wholeMs, plain.wholeMs, 100.0 * (ratio(shown.wholeMs, plain.wholeMs) - 1.0),
+              shown.processCpuMs, plain.processCpuMs,
+              100.0 * (ratio(shown.processCpuMs, plain.processCpuMs) - 1.0));
 
   std::FILE* csv = std::fopen("frame_bench.csv", "w");
   if (csv == nullptr) {

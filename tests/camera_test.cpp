@@ -25,6 +25,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "demo_clock.h"
 #include "main_window.h"
 
 // The clock the camera reads. Where the linker can wrap glfwGetTime (see CMakeLists.txt), the
@@ -451,5 +452,32 @@ TEST_F(CameraUpdate, WholeTourAtSixtyFramesPerSecondEndsAtItsLastPoint) {
   for (int frame = 1; frame < 30 * 60; ++frame) updateAt(start + (frame - 0.5) / 60.0);
   expectVecNear(readCameraState().cameraPosition, {-1.68f, 16.6f, 23.0f}, 0.06f, "tour end");
 }
+
+#if defined(CAMERA_TEST_WRAPS_CLOCK)
+// A pause stops the demo's clock where it is; a resume lets it run on from there, the paused
+// time left out of every later reading. The camera stands still while it is stopped.
+TEST_F(CameraUpdate, PausedClockHoldsTheTourAndResumesWhereItStopped) {
+  setTestClock(10.0);
+  EXPECT_EQ(demoClockNow(), 10.0);  // a clock never paused reads GLFW's unchanged
+  updateAt(10.0);
+  updateAt(12.0);
+  pauseDemoClock(true);
+  EXPECT_TRUE(demoClockPaused());
+  const CameraState paused = readCameraState();
+  for (double glfwTime : {13.0, 20.0, 50.0}) {
+    updateAt(glfwTime);
+    EXPECT_EQ(demoClockNow(), 12.0) << glfwTime;
+    EXPECT_EQ(readCameraState().cameraPosition, paused.cameraPosition) << glfwTime;
+  }
+  pauseDemoClock(false);
+  pauseDemoClock(false);  // resuming a running clock changes nothing
+  EXPECT_FALSE(demoClockPaused());
+  EXPECT_EQ(demoClockNow(), 12.0);
+  setTestClock(51.5);
+  EXPECT_EQ(demoClockNow(), 13.5);
+  updateAt(51.5);
+  EXPECT_DOUBLE_EQ(readCameraState().previousUpdateTime - readCameraState().tourStartTime, 3.5);
+}
+#endif
 
 }  // namespace

@@ -23,7 +23,7 @@ status=$?
 [ "$status" -eq 0 ] || fail "--help ended with status $status"
 [ ! -s "$err" ] || fail "--help wrote to standard error: $(cat "$err")"
 for expected in "--windowed [WIDTHxHEIGHT]" "1280x720" "--help" "Escape" "mouse" "arrow keys" \
-                "shader/" "objects/" "texture/"; do
+                "F1" "F11" "F12" "--benchmark" "--particles" "shader/" "objects/" "texture/"; do
   grep -qF -- "$expected" "$out" || fail "--help does not mention '$expected'"
 done
 echo "--help: status $status, $(wc -l <"$out") lines"
