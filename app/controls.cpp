@@ -69,6 +69,8 @@ void toggleFullScreen(Demo& demo, Controls& controls) {
 // Takes a new framebuffer size: the viewport follows it, and a stand-in framebuffer is made
 // anew at that size. False for a minimised window.
 bool followWindowSize(Demo& demo, const Controls& controls) {
+  // Windows gives a minimised window a 0 x 0 framebuffer; X keeps its size.
+  if (glfwGetWindowAttrib(demo.window, GLFW_ICONIFIED)) return false;
   int width = 0, height = 0;
   glfwGetFramebufferSize(demo.window, &width, &height);
   if (width <= 0 || height <= 0) return false;

@@ -7,7 +7,8 @@
 #   - F12's picture equals the X server's copy of the window (what the window shows);
 #   - F1 changes only the pixels inside the overlay's corner;
 #   - R (while paused) brings back the tour's first view: the capture tool's frame at 0 s;
-#   - a window resized from 640x480 to 800x600 is drawn whole.
+#   - a window resized from 640x480 to 800x600 is drawn whole;
+#   - F11 switches it to full screen (1920x1080) and back to its 800x600 window.
 # Every run ends with status 0 after Escape.
 set -u
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
@@ -116,5 +117,15 @@ clear=$(convert "$f" -fill black +opaque 'rgb(0,0,102)' -fill white -opaque 'rgb
           -format '%[fx:mean]' info:)
 awk -v c="$clear" 'BEGIN { exit !(c < 0.001) }' || fail "$clear of the resized window is undrawn"
 echo "resized to $size: drawn whole (clear colour on a share of $clear)"
+
+# F11: full screen at 1920x1080, then the window again at the size it had.
+for expected in 1920x1080 800x600; do
+  key F11
+  sleep 1
+  g=$(screenshot) || exit 1
+  size=$(identify -format '%wx%h' "$g")
+  [ "$size" = "$expected" ] || fail "after F11 the picture is $size, not $expected"
+done
+echo "F11: full screen and back"
 stop
 exit $failed
