@@ -46,17 +46,6 @@ std::string glText(GLenum name) {
   return text != nullptr ? reinterpret_cast<const char*>(text) : "?";
 }
 
-const char* vsyncText(Vsync vsync) {
-  switch (vsync) {
-    case Vsync::on:
-      return "on";
-    case Vsync::off:
-      return "off";
-    default:
-      return "the driver's default";
-  }
-}
-
 void printSettings(const Demo& demo, const DemoOptions& options,
                    const BenchmarkOptions& benchmark) {
   const QualityOptions& quality = options.quality;
@@ -67,9 +56,10 @@ void printSettings(const Demo& demo, const DemoOptions& options,
   std::printf("window: %dx%d pixels, %s; %d samples per pixel (%d asked, %s)\n",
               demo.framebufferWidth, demo.framebufferHeight,
               options.window.windowed ? "windowed" : "full screen", samples, quality.samples,
-              demo.frameTarget.framebuffer == 0 ? "the window's own" : "a framebuffer of the demo's");
+              demo.frameTarget.framebuffer == 0 ? "the window's own"
+                                                : "a framebuffer of the demo's");
   std::printf("shadow map: %dx%d; flakes: room for %d; vsync: %s\n", quality.shadowMapSize,
-              quality.shadowMapSize, quality.particles, vsyncText(quality.vsync));
+              quality.shadowMapSize, quality.particles, vsyncName(quality.vsync));
   std::printf("frames: %d from tour time %.3f s, 1/30 s apart, after %d warm-up frames%s\n",
               benchmark.frames, tourTimeOf(benchmark.firstFrame), benchmarkWarmUpFrames,
               options.overlay ? "; the overlay shown" : "");
@@ -186,7 +176,9 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
     row.frame = first + measured;
     setFixedDemoClock(tourTimeOf(row.frame));
     renderTimedFrame(demo, timer, gpuTimes);
-    if (overlay.shown) drawOverlay(overlay, demo, options, gpuTimes.empty() ? PassTimes{} : gpuTimes.back());
+    if (overlay.shown) {
+      drawOverlay(overlay, demo, options, gpuTimes.empty() ? PassTimes{} : gpuTimes.back());
+    }
     double asideMs = 0.0;  // the screenshot's read-back is not the frame's work
     double asideCpuMs = 0.0;
     if (!benchmark.screenshot.empty() && measured == benchmark.frames - 1) {

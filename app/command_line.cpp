@@ -130,7 +130,9 @@ std::string readValue(std::string_view option, std::string_view value, CommandLi
     parseWhole(value, 0, 8, quality.samples);
     quality.samplesGiven = true;
   } else if (option == "--vsync") {
-    if (value != "on" && value != "off") return badValue(option, value, "a setting", "give on or off");
+    if (value != "on" && value != "off") {
+      return badValue(option, value, "a setting", "give on or off");
+    }
     quality.vsync = value == "on" ? Vsync::on : Vsync::off;
   } else if (option == "--benchmark-from") {
     if (!parseStartFrame(value, benchmark.firstFrame)) {
@@ -145,6 +147,17 @@ std::string readValue(std::string_view option, std::string_view value, CommandLi
 }
 
 }  // namespace
+
+const char* vsyncName(Vsync vsync) {
+  switch (vsync) {
+    case Vsync::on:
+      return "on";
+    case Vsync::off:
+      return "off";
+    default:
+      return "the driver's default";
+  }
+}
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine commandLine;

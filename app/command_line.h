@@ -15,6 +15,9 @@ struct WindowOptions {
 // Whether the demo sets the swap interval: left to the driver unless asked.
 enum class Vsync { driverDefault, on, off };
 
+// "on", "off" or "the driver's default", for the settings the demo prints and shows.
+const char* vsyncName(Vsync vsync);
+
 // The work each frame does. The defaults are the demo's own; each value given is checked
 // against the driver's limits once the context exists (checkOptionsAgainstDriver).
 struct QualityOptions {

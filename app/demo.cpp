@@ -137,7 +137,8 @@ std::string qualityBeyondDriver(const QualityOptions& quality) {
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     glGetIntegerv(GL_MAX_FRAMEBUFFER_WIDTH, &framebuffer[0]);
     glGetIntegerv(GL_MAX_FRAMEBUFFER_HEIGHT, &framebuffer[1]);
-    const GLint largest = std::min({texture, viewport[0], viewport[1], framebuffer[0], framebuffer[1]});
+    const GLint largest =
+        std::min({texture, viewport[0], viewport[1], framebuffer[0], framebuffer[1]});
     if (quality.shadowMapSize > largest) {
       return "--shadow-map-size " + std::to_string(quality.shadowMapSize) + " is larger than " +
              std::to_string(largest) + ", the largest depth map this OpenGL driver draws";

@@ -13,8 +13,8 @@ struct FrameClock {
 void startFrameClock(FrameClock& clock, double now);
 
 // Takes this frame's reading `now`: returns the step since the previous frame as float
-// seconds and prints "%f ms/frame" to `report` (unless it is null) when the report window has run a whole
-// second. The window advances by exactly one second per report. When two seconds or more
-// have passed (a stall), one report gives the average over that whole time instead, and
-// the window starts again at `now`.
+// seconds and prints "%f ms/frame" to `report` (unless it is null) when the report window
+// has run a whole second. The window advances by exactly one second per report. When two
+// seconds or more have passed (a stall), one report gives the average over that whole time
+// instead, and the window starts again at `now`.
 float tickFrameClock(FrameClock& clock, double now, std::FILE* report);

@@ -68,17 +68,6 @@ float recentWallMs(const Overlay& overlay, int count) {
   return sum / float(count);
 }
 
-const char* vsyncText(Vsync vsync) {
-  switch (vsync) {
-    case Vsync::on:
-      return "on";
-    case Vsync::off:
-      return "off";
-    default:
-      return "as the driver sets it";
-  }
-}
-
 void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptions& options) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
@@ -120,7 +109,8 @@ void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptio
   const QualityOptions& quality = options.quality;
   ImGui::Text("%dx%d %s, %d samples, shadow map %d, vsync %s", demo.framebufferWidth,
               demo.framebufferHeight, glfwGetWindowMonitor(demo.window) ? "full screen" : "window",
-              frameTargetSamples(demo.frameTarget), quality.shadowMapSize, vsyncText(quality.vsync));
+              frameTargetSamples(demo.frameTarget), quality.shadowMapSize,
+              vsyncName(quality.vsync));
   ImGui::Separator();
   ImGui::TextUnformatted(keysHelp);
   ImGui::End();

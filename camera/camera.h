@@ -29,9 +29,10 @@ constexpr double cameraTourLength = 30.0;
 glm::vec3 followCameraTour(glm::vec3& position, double t, float dt);
 
 // Reads the demo's clock (demo_clock.h), the cursor of `mainWindow` (then puts it back at
-// the anchor) and, from t = 30 on, the arrow keys; updates the camera and both matrices. Call exactly once
-// per frame, with `mainWindow` set and focused. A long frame moves the tour in steps of
-// 1/30 s, as frames at that rate would; free look moves by at most half a second's travel.
+// the anchor) and, from t = 30 on, the arrow keys; updates the camera and both matrices.
+// Call exactly once per frame, with `mainWindow` set and focused. A long frame moves the
+// tour in steps of 1/30 s, as frames at that rate would; free look moves by at most half a
+// second's travel.
 void updateCameraFromInput();
 
 // Copies of the matrices of the last update; both are the identity before the first one.

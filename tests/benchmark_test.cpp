@@ -24,7 +24,8 @@ TEST(Benchmark, SummarisesFrameTimes) {
       {"1 to 100 ms", oneToHundred, {100, 50.0, 50.5, 95.0, 99.0, 100.0, 1000.0 / 50.5}},
       // Nearest rank: the 95th percentile of 30 frames is the 29th smallest, the 99th the
       // 30th; the median of an even count is the lower middle.
-      {"one slow frame in 30", oneSlowInThirty, {30, 10.0, 13.0, 10.0, 100.0, 100.0, 1000.0 / 13.0}},
+      {"one slow frame in 30", oneSlowInThirty,
+       {30, 10.0, 13.0, 10.0, 100.0, 100.0, 1000.0 / 13.0}},
       {"two frames", {10.0, 30.0}, {2, 10.0, 20.0, 30.0, 30.0, 30.0, 50.0}},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# demo_keys.sh EMULATOR CAPTURE DEMO: the demo's keys through real key events (xdotool) on the
-# virtual display. DEMO (room_demo, or room_demo.exe with EMULATOR wine; EMULATOR is empty for
-# a native build) runs full screen at 1920x1080 in a scratch folder, where F12 saves its
-# pictures; CAPTURE, the capture tool, gives the tour's first frame.
+# demo_keys.sh EMULATOR CAPTURE DEMO [RESIZER]: the demo's keys through real key events
+# (xdotool) on the virtual display. DEMO (room_demo, or room_demo.exe with EMULATOR wine;
+# EMULATOR is empty for a native build) runs full screen at 1920x1080 in a scratch folder,
+# where F12 saves its pictures; CAPTURE, the capture tool, gives the tour's first frame.
+# RESIZER (resize_window.exe under Wine, which ignores a resize made from the X side) resizes
+# the window instead of xdotool.
 #   - P pauses: two pictures a second apart are equal;
 #   - F12's picture equals the X server's copy of the window (what the window shows);
 #   - F1 changes only the pixels inside the overlay's corner;
@@ -15,6 +17,7 @@ set -u
 emulator=(${1:+$1})
 capture=("${emulator[@]}" "$2")
 demo=("${emulator[@]}" "$3")
+resizer=${4:-}
 scratch=$(mktemp -d)
 trap 'kill $pid 2>/dev/null; rm -rf "$scratch"' EXIT
 failed=0
@@ -106,8 +109,11 @@ stop
 
 # ---- A resized window ----
 start "${demo[@]}" --windowed 640x480
-window=$(xdotool search --name '^Project$' | head -n 1)
-xdotool windowsize "$window" 800 600
+if [ -n "$resizer" ]; then
+  "${emulator[@]}" "$resizer" 800 600 || fail "the window could not be resized"
+else
+  xdotool windowsize "$(xdotool search --name '^Project$' | head -n 1)" 800 600
+fi
 sleep 2
 f=$(screenshot) || exit 1
 size=$(identify -format '%wx%h' "$f")
