@@ -6,7 +6,8 @@
 # RESIZER (resize_window.exe under Wine, which ignores a resize made from the X side) resizes
 # the window instead of xdotool.
 #   - P pauses: two pictures a second apart are equal;
-#   - F12's picture equals the X server's copy of the window (what the window shows);
+#   - F12's picture equals the X server's copy of the window (what the window shows), where
+#     the server holds one;
 #   - F1 changes only the pixels inside the overlay's corner;
 #   - R (while paused) brings back the tour's first view: the capture tool's frame at 0 s;
 #   - a window resized from 640x480 to 800x600 is drawn whole;
@@ -78,11 +79,18 @@ b=$(screenshot) || exit 1
 [ "$(differing "$a" "$b")" = 0 ] || fail "two pictures a second apart while paused differ"
 echo "paused: $(identify -format '%wx%h' "$a") pictures a second apart are equal"
 
+# The X server's copy of the window is what it shows, where the driver presents through the
+# server (llvmpipe, Wine); zink presents past it, and the copy is blank: the R case below still
+# compares F12 with the capture tool's resolved frame.
 window=$(xdotool search --name '^Project$' | head -n 1)
 import -window "$window" "$scratch/shown.png"
-[ "$(differing "$a" "$scratch/shown.png")" = 0 ] ||
+if [ "$(identify -format '%k' "$scratch/shown.png")" -lt 16 ]; then
+  echo "F12: the X server holds no picture of this driver's window; not compared with it"
+elif [ "$(differing "$a" "$scratch/shown.png")" = 0 ]; then
+  echo "F12's picture equals the window's"
+else
   fail "F12's picture differs from the window's ($(differing "$a" "$scratch/shown.png") pixels)"
-echo "F12's picture equals the window's"
+fi
 
 key F1
 c=$(screenshot) || exit 1
