@@ -72,12 +72,14 @@ else
 fi
 
 # ---- Refusals: one line each ----
+# The demo's own lines start with its name; a system library may add lines of its own (Mesa
+# on Debian 13 warns of an unset XDG_RUNTIME_DIR in a bare root file system).
 check_refusal() {
   local expected=$1 pattern=$2
   shift 2
   timeout 120 "$@" </dev/null >"$out" 2>"$err"
   local status=$? message
-  message=$(tr -d '\r' <"$err" | grep -v '^Compiling\|^Linking\|^Loading')
+  message=$(tr -d '\r' <"$err" | grep '^room_demo: ')
   [ "$status" -eq "$expected" ] || fail "'${*: -2}' ended with status $status, not $expected"
   [ "$(printf '%s\n' "$message" | wc -l)" -eq 1 ] || fail "'${*: -2}' printed: $message"
   [[ "$message" == *$pattern* ]] || fail "'${*: -2}' said: $message"
