@@ -15,6 +15,7 @@
 #include "frame_capture.h"
 #include "frame_timing.h"
 #include "overlay.h"
+#include "window_system.h"
 
 namespace {
 
@@ -53,9 +54,10 @@ void printSettings(const Demo& demo, const DemoOptions& options,
   std::printf("room_demo benchmark\n");
   std::printf("renderer: %s; OpenGL %s\n", glText(GL_RENDERER).c_str(),
               glText(GL_VERSION).c_str());
-  std::printf("window: %dx%d pixels, %s; %d samples per pixel (%d asked, %s)\n",
+  std::printf("window: %dx%d pixels, %s on %s; %d samples per pixel (%d asked, %s)\n",
               demo.framebufferWidth, demo.framebufferHeight,
-              options.window.windowed ? "windowed" : "full screen", samples, quality.samples,
+              options.window.windowed ? "windowed" : "full screen", windowSystemInUse(), samples,
+              quality.samples,
               demo.frameTarget.framebuffer == 0 ? "the window's own"
                                                 : "a framebuffer of the demo's");
   std::printf("shadow map: %dx%d; flakes: room for %d; vsync: %s\n", quality.shadowMapSize,

@@ -90,6 +90,7 @@ constexpr ValueOption valueOptions[] = {
     {"--shadow-map-size", "a number of texels: --shadow-map-size N"},
     {"--samples", "a sample count: --samples N"},
     {"--vsync", "on or off: --vsync on|off"},
+    {"--window-system", "x11 or wayland: --window-system x11|wayland"},
     {"--benchmark-from", "a tour time: --benchmark-from SECONDS"},
     {"--csv", "a file: --csv FILE"},
     {"--screenshot", "a file: --screenshot FILE"},
@@ -134,6 +135,14 @@ std::string readValue(std::string_view option, std::string_view value, CommandLi
       return badValue(option, value, "a setting", "give on or off");
     }
     quality.vsync = value == "on" ? Vsync::on : Vsync::off;
+  } else if (option == "--window-system") {
+    if (value != "x11" && value != "wayland") {
+      return badValue(option, value, "a window system", "give x11 or wayland");
+    }
+    const WindowSystem system = value == "x11" ? WindowSystem::x11 : WindowSystem::wayland;
+    const std::string unavailable = windowSystemUnavailable(system);
+    if (!unavailable.empty()) return unavailable;
+    commandLine.window.system = system;
   } else if (option == "--benchmark-from") {
     if (!parseStartFrame(value, benchmark.firstFrame)) {
       return badValue(option, value, "a tour time", "give seconds from 0 to 3600");
@@ -220,8 +229,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 void printHelp(std::FILE* out) {
   std::fputs(
-      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--data DIR] [--overlay] [quality options]\n"
-      "                 [--benchmark[=FRAMES] [benchmark options]] [--help]\n"
+      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--window-system x11|wayland] [--data DIR]\n"
+      "                 [--overlay] [quality options] [--benchmark[=FRAMES] [benchmark options]]\n"
+      "                 [--help]\n"
       "\n"
       "A furnished room lit by one shadow-casting light, seen through a 30-second camera\n"
       "tour and then free look, with snow falling in a snow globe.\n"
@@ -230,6 +240,9 @@ void printHelp(std::FILE* out) {
       "  --windowed [WIDTHxHEIGHT]  run in a window of that size (1280x720 when no size is\n"
       "                             given) instead of full screen at 1920x1080 on the\n"
       "                             primary monitor\n"
+      "  --window-system x11|wayland\n"
+      "                             open the window through X11 or Wayland (default: as the\n"
+      "                             window library chooses, Wayland in a Wayland session)\n"
       "  --data DIR                 read shader/, objects/ and texture/ from DIR\n"
       "  --overlay                  show the overlay (F1) from the start\n"
       "  -h, --help                 print this help and exit\n"
@@ -273,4 +286,6 @@ void printHelp(std::FILE* out) {
       "in the demo's own folder (the build puts them there), or in the folder --data names.\n"
       "It prints the average frame time once a second on standard output.\n",
       out);
+  std::fprintf(out, "\nWindow systems this build opens its window on: %s.\n",
+               windowSystemsOffered().c_str());
 }

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "window_system.h"
+
 // How the demo opens its window.
 struct WindowOptions {
   bool windowed = false;  // false: 1920x1080 full screen on the primary monitor
   int width = 1280;       // the window's size when windowed
   int height = 720;
+  WindowSystem system = WindowSystem::automatic;  // X11 or Wayland; automatic: GLFW's choice
 };
 
 // Whether the demo sets the swap interval: left to the driver unless asked.

@@ -11,6 +11,7 @@
 #include "demo.h"
 #include "demo_clock.h"
 #include "frame_capture.h"
+#include "window_system.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ void toggleFullScreen(Demo& demo, Controls& controls) {
                          controls.windowedWidth, controls.windowedHeight, 0);
     return;
   }
-  glfwGetWindowPos(window, &controls.windowedX, &controls.windowedY);
+  // Wayland does not tell a window where it is (nor lets it choose): the place is left to
+  // the compositor there.
+  if (windowPositionKnown()) glfwGetWindowPos(window, &controls.windowedX, &controls.windowedY);
   glfwGetWindowSize(window, &controls.windowedWidth, &controls.windowedHeight);
   glfwSetWindowMonitor(window, glfwGetPrimaryMonitor(), 0, 0, fullScreenWidth, fullScreenHeight,
                        GLFW_DONT_CARE);

@@ -25,6 +25,7 @@
 #include "demo_clock.h"
 #include "gl_debug_report.h"
 #include "main_window.h"
+#include "window_system.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
 
   // Window and context.
   glfwSetErrorCallback(recordGlfwError);
+  requestWindowSystem(window.system);
   if (!glfwInit()) return failStartup(demo, glfwFailure("Failed to initialize GLFW"), false);
   glfwWindowHint(GLFW_SAMPLES, quality.samples);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
@@ -206,8 +208,10 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
   glfwGetWindowSize(demo.window, &demo.clientWidth, &demo.clientHeight);
   glfwGetFramebufferSize(demo.window, &demo.framebufferWidth, &demo.framebufferHeight);
 
-  glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) return failStartup(demo, "Failed to initialize GLEW", true);
+  const std::string notLoaded = loadGlEntryPoints();
+  if (!notLoaded.empty()) {
+    return failStartup(demo, "Failed to initialize GLEW: " + notLoaded, true);
+  }
   if (window.windowed) {
     const std::string tooLarge =
         windowTooLargeToDraw(demo.framebufferWidth, demo.framebufferHeight);

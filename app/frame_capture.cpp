@@ -70,7 +70,9 @@ CapturedImage readWindowPixels(int width, int height) {
   image.height = height;
   const std::size_t row = static_cast<std::size_t>(width) * 3;
   std::vector<std::uint8_t> bottomFirst(row * static_cast<std::size_t>(height));
-  glReadBuffer(GL_BACK);
+  // The window's back buffer, whichever framebuffer the frame drew into: a multisampled
+  // stand-in is bound for drawing and reading when the frame ends, and it has no back buffer.
+  glNamedFramebufferReadBuffer(0, GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);  // RGB rows of any width, tightly packed
   readResolvedWindowPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
   image.pixels.resize(bottomFirst.size());

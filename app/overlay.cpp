@@ -14,6 +14,7 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
+#include "window_system.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void createOverlay(Overlay& overlay, Demo& demo) {
   ImGui_ImplGlfw_InitForOpenGL(demo.window, true);
   ImGui_ImplOpenGL3_Init("#version 450 core");
   createPassTimer(overlay.timer);
-  overlay.renderer = glText(GL_RENDERER) + "\nOpenGL " + glText(GL_VERSION);
+  overlay.renderer = glText(GL_RENDERER) + "\nOpenGL " + glText(GL_VERSION) +
+                     "\nwindow system: " + windowSystemInUse();
   overlay.created = true;
 }
 

@@ -148,6 +148,30 @@ glm::vec3 moveAlongTour(glm::vec3& position, double from, double to, float dt) {
   return target;
 }
 
+// The mouse turns the camera during the tour too; the tour just does not look at it. Only
+// motion counts: the cursor's travel since the previous update left it, while the window
+// has kept the focus. An unfocused window's cursor is not the demo's to move (window systems
+// ignore the move back to the anchor), and where it stands then is no motion.
+void turnByMouse() {
+  const bool focused = glfwGetWindowAttrib(mainWindow, GLFW_FOCUSED) == GLFW_TRUE;
+  if (!focused) {
+    camera.cursorHeld = false;
+    return;
+  }
+  double cursorX = 0.0;
+  double cursorY = 0.0;
+  glfwGetCursorPos(mainWindow, &cursorX, &cursorY);
+  if (camera.cursorHeld) {
+    camera.cameraYaw += turnRate * float(camera.cursorX - cursorX);
+    camera.cameraPitch += turnRate * float(camera.cursorY - cursorY);
+    camera.cameraPitch = std::clamp(camera.cameraPitch, -cameraPitchLimit, cameraPitchLimit);
+  }
+  glfwSetCursorPos(mainWindow, cursorAnchorX, cursorAnchorY);
+  // Where the cursor now is: the anchor, or where it was if the move was not made.
+  glfwGetCursorPos(mainWindow, &camera.cursorX, &camera.cursorY);
+  camera.cursorHeld = true;
+}
+
 }  // namespace
 
 void updateCameraFromInput() {
@@ -161,13 +185,7 @@ void updateCameraFromInput() {
   const double t = now - camera.tourStartTime;
   const double previousT = camera.previousUpdateTime - camera.tourStartTime;
 
-  // The mouse turns the camera during the tour too; the tour just does not look at it.
-  double cursorX = 0.0;
-  double cursorY = 0.0;
-  glfwGetCursorPos(mainWindow, &cursorX, &cursorY);
-  glfwSetCursorPos(mainWindow, cursorAnchorX, cursorAnchorY);
-  camera.cameraYaw += turnRate * float(cursorAnchorX - cursorX);
-  camera.cameraPitch += turnRate * float(cursorAnchorY - cursorY);
+  turnByMouse();
 
   const float yaw = camera.cameraYaw;
   const float pitch = camera.cameraPitch;

@@ -11,14 +11,21 @@ struct CameraState {
   glm::mat4 cameraView{1.0f};                   // view matrix of the last update
   glm::mat4 cameraProjection{1.0f};             // projection matrix of the last update
   bool updated = false;                         // whether the first update has run
+  bool cursorHeld = false;   // whether the previous update saw the window focused and left the
+  double cursorX = 0.0;      // cursor here (the anchor, unless the window system ignored the
+  double cursorY = 0.0;      // move); motion is measured from here
   double previousUpdateTime = 0.0;              // clock reading of the previous update
   double tourStartTime = 0.0;                   // clock reading that is the tour's t = 0
 };
 
 // Where each update puts the cursor back, in window coordinates, after reading how far it
-// moved.
+// moved since the previous update.
 constexpr double cursorAnchorX = 512.0;
 constexpr double cursorAnchorY = 384.0;
+
+// The pitch's bound either way, short of straight up or down (pi/2), so that the view never
+// turns over.
+constexpr float cameraPitchLimit = 1.55f;
 
 // The tour runs while t (seconds since the first update) is below this; free look after.
 constexpr double cameraTourLength = 30.0;
@@ -30,9 +37,12 @@ glm::vec3 followCameraTour(glm::vec3& position, double t, float dt);
 
 // Reads the demo's clock (demo_clock.h), the cursor of `mainWindow` (then puts it back at
 // the anchor) and, from t = 30 on, the arrow keys; updates the camera and both matrices.
-// Call exactly once per frame, with `mainWindow` set and focused. A long frame moves the
-// tour in steps of 1/30 s, as frames at that rate would; free look moves by at most half a
-// second's travel.
+// Call exactly once per frame, with `mainWindow` set. The angles turn only by how far the
+// mouse moved the cursor between two updates that both saw the window focused: not at the
+// first update, not while another window has the focus (when window systems ignore cursor
+// moves), not on the first update after the focus comes back. The pitch stays short of
+// straight up and down. A long frame moves the tour in steps of 1/30 s, as frames at that
+// rate would; free look moves by at most half a second's travel.
 void updateCameraFromInput();
 
 // Copies of the matrices of the last update; both are the identity before the first one.

@@ -266,15 +266,14 @@ TEST_F(CameraUpdate, MatricesAreIdentityBeforeTheFirstUpdate) {
   EXPECT_EQ(cameraProjectionMatrix(), glm::mat4(1.0f));
 }
 
-TEST_F(CameraUpdate, FirstUpdateTurnsTowardsTheAnchorAndStartsTheTour) {
+TEST_F(CameraUpdate, FirstUpdateStartsTheTourWithoutTurning) {
   const double start = firstUpdateFromCentredCursor(100.0);
   const CameraState camera = readCameraState();
 
-  // The centred cursor is 448 pixels right of and 156 below the anchor (512, 384).
-  EXPECT_EQ(camera.cameraYaw, 3.14f + 0.005f * -448.0f);
-  EXPECT_EQ(camera.cameraPitch, -0.3f + 0.005f * -156.0f);
-  EXPECT_NEAR(camera.cameraYaw, 0.90f, 1e-6f);
-  EXPECT_NEAR(camera.cameraPitch, -1.08f, 1e-6f);
+  // The cursor was centred, 448 pixels right of and 156 below the anchor (512, 384), by the
+  // start-up, not by the mouse: the angles keep their first values.
+  EXPECT_EQ(camera.cameraYaw, 3.14f);
+  EXPECT_EQ(camera.cameraPitch, -0.3f);
   double x = 0.0;
   double y = 0.0;
   glfwGetCursorPos(window, &x, &y);
@@ -327,7 +326,11 @@ TEST_F(CameraUpdate, FreeLookBeginsAtThirtySeconds) {
   updateAt(start + 30.0);
   const CameraState free = readCameraState();
   EXPECT_EQ(free.cameraPosition, tour.cameraPosition);  // no key held, no motion
-  // Without mouse motion after the first update, free look starts at yaw 0.90, pitch -1.08.
+  // Without mouse motion, free look starts at the first angles, which look the way the tour
+  // ended, give or take a few degrees.
+  EXPECT_EQ(free.cameraYaw, 3.14f);
+  EXPECT_EQ(free.cameraPitch, -0.3f);
+  EXPECT_GT(glm::dot(viewDirection(free.cameraView), toCentre), std::cos(glm::radians(5.0f)));
   const float yaw = free.cameraYaw;
   const float pitch = free.cameraPitch;
   const glm::vec3 forward(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
@@ -337,6 +340,73 @@ TEST_F(CameraUpdate, FreeLookBeginsAtThirtySeconds) {
                                          glm::cross(right, forward));
   expectMatNear(free.cameraView, expected, 1e-6f);
   expectVecNear(viewDirection(free.cameraView), forward, 1e-5f, "free look");
+}
+
+// Polls events until the window's focus reads `focused` (at most about two seconds).
+bool waitForFocus(GLFWwindow* window, bool focused) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    glfwPollEvents();
+    if ((glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE) == focused) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(CameraUpdate, OnlyMouseMotionOnAFocusedWindowTurns) {
+  const double start = firstUpdateFromCentredCursor(500.0);
+  updateAt(start + 30.0);
+
+  // Free look without motion: frames a second apart look the same way.
+  updateAt(start + 31.0);
+  const glm::mat4 still = readCameraState().cameraView;
+  updateAt(start + 32.0);
+  EXPECT_EQ(readCameraState().cameraView, still);
+
+  // The cursor moved 20 pixels right, then another window takes the focus. The motion turns
+  // the camera once; after that the cursor stays where it is, since the window system no
+  // longer lets the demo move it, and that is no motion.
+  glfwSetCursorPos(window, 532.0, 384.0);
+  glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
+  GLFWwindow* other = glfwCreateWindow(200, 200, "camera test, another window", nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(waitForFocus(window, false));
+  updateAt(start + 33.0);
+  const CameraState unfocused = readCameraState();
+  EXPECT_EQ(unfocused.cameraYaw, 3.14f);  // the motion came before an update of its own
+  for (double t : {34.0, 35.0}) {
+    updateAt(start + t);
+    EXPECT_EQ(readCameraState().cameraView, unfocused.cameraView) << "unfocused, t = " << t;
+  }
+
+  // Back in focus: the first update only takes the cursor back; motion turns again after it.
+  glfwDestroyWindow(other);
+  glfwFocusWindow(window);
+  ASSERT_TRUE(waitForFocus(window, true));
+  updateAt(start + 36.0);
+  EXPECT_EQ(readCameraState().cameraView, unfocused.cameraView);
+  glfwSetCursorPos(window, 502.0, 384.0);  // 10 pixels left
+  updateAt(start + 37.0);
+  EXPECT_FLOAT_EQ(readCameraState().cameraYaw, 3.14f + 0.05f);
+}
+
+TEST_F(CameraUpdate, PitchStopsShortOfStraightUpAndDown) {
+  const double start = firstUpdateFromCentredCursor(600.0);
+  updateAt(start + 30.0);
+  double clock = start + 30.0;
+  // A mouse pushed far up, then far down: the pitch stops at its bound each way, and the
+  // view keeps the world's up above it (a view turned over would have it below).
+  for (const double y : {-2000.0, 2000.0, 4000.0}) {
+    SCOPED_TRACE(y);
+    glfwSetCursorPos(window, 512.0, y);
+    clock += 0.1;
+    updateAt(clock);
+    const CameraState camera = readCameraState();
+    EXPECT_EQ(std::abs(camera.cameraPitch), cameraPitchLimit);
+    EXPECT_LT(cameraPitchLimit, 3.14159265f / 2.0f);
+    const glm::vec3 viewUp(camera.cameraView[0][1], camera.cameraView[1][1],
+                           camera.cameraView[2][1]);
+    EXPECT_GT(viewUp.y, 0.0f);
+  }
 }
 
 TEST_F(CameraUpdate, ArrowKeysMoveAlongForwardAndRight) {
