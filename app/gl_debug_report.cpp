@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "load_failures.h"
+
 namespace {
 
 struct EnumText {
@@ -132,6 +134,7 @@ void resetProgramGlDebugRepeats() { programRepeats = GlDebugRepeats{}; }
 void writeGlDebugMessage(std::FILE* out, GLenum source, GLenum type, GLuint id, GLenum severity,
                          const GLchar* message) {
   if (isIgnoredId(id)) return;
+  if (type == GL_DEBUG_TYPE_ERROR) countReportedGlError();
   writeLine(out, "---------------");
   std::fprintf(out, "Debug message (%u): %s\n", id, message);
   std::fflush(out);

@@ -20,6 +20,14 @@ std::string fileProblem(const char* path) {
   return {};
 }
 
+namespace {
+unsigned long long reportedGlErrors = 0;
+}  // namespace
+
+unsigned long long glErrorsReported() { return reportedGlErrors; }
+
+void countReportedGlError() { ++reportedGlErrors; }
+
 void addLoadFailure(LoadFailures* failures, const std::string& path, const std::string& reason) {
   if (failures != nullptr) failures->push_back(path + ": " + reason);
 }

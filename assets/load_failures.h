@@ -12,5 +12,14 @@ using LoadFailures = std::vector<std::string>;
 // error text ("No such file or directory", "Permission denied").
 std::string fileProblem(const char* path);
 
+// How many OpenGL debug messages of type error the driver has reported in this process so
+// far, as counted by the demo's debug reporter; stays 0 where none is installed. A loader
+// that asks the driver for no status learns from it that what it built failed, before a
+// further call on the failed object raises another error.
+unsigned long long glErrorsReported();
+
+// Counts one such message; called by the debug reporter.
+void countReportedGlError();
+
 // Adds "PATH: REASON" to `failures`, when there is a list to add to.
 void addLoadFailure(LoadFailures* failures, const std::string& path, const std::string& reason);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "load_failures.h"
 #include "shader_program.h"
 
 namespace {
@@ -86,14 +87,26 @@ void buildParticlePrograms(ParticleSystem& system, LoadFailures* failures) {
   const char* const computePath = "shader/NewParticle.computeshader";
   const std::string computeFileProblem = fileProblem(computePath);
   if (!computeFileProblem.empty()) addLoadFailure(failures, computePath, computeFileProblem);
+  const unsigned long long errorsBefore = glErrorsReported();
   system.computeProgram = buildComputeProgram(computePath);
+  // The compute builder asks the driver for no status. A missing file, or an error the driver
+  // reported while building, tells that the program may not have linked: the driver is then
+  // asked, before any uniform is (asking an unlinked program is an error of its own).
+  if (!computeFileProblem.empty()) return;
+  if (glErrorsReported() != errorsBefore) {
+    const std::string reason = describeComputeFailure(system.computeProgram, computePath);
+    if (!reason.empty()) {
+      if (failures != nullptr) failures->push_back(reason);
+      return;
+    }
+  }
   system.lastCountLocation = glGetUniformLocation(system.computeProgram, "LastCount");
   system.maximumCountLocation = glGetUniformLocation(system.computeProgram, "MaximumCount");
   system.deltaTLocation = glGetUniformLocation(system.computeProgram, "DeltaT");
-  // The compute builder asks the driver for no status. The step's shader uses all three
-  // uniforms, so none found means a program that did not link: only then is the driver asked.
-  if (failures != nullptr && computeFileProblem.empty() && system.lastCountLocation < 0 &&
-      system.maximumCountLocation < 0 && system.deltaTLocation < 0) {
+  // Where the driver reports nothing, the uniforms tell: the step's shader uses all three, so
+  // none found means a program that did not link. Only then is the driver asked why.
+  if (failures != nullptr && system.lastCountLocation < 0 && system.maximumCountLocation < 0 &&
+      system.deltaTLocation < 0) {
     const std::string reason = describeComputeFailure(system.computeProgram, computePath);
     failures->push_back(!reason.empty() ? reason
                                         : std::string(computePath) +

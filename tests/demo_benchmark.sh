@@ -3,13 +3,16 @@
 # room_demo.exe, run from the build folder under a display). Two 30-frame runs end with
 # status 0 and the summary line; each CSV has the header and 30 rows at tour times k/30 s
 # with the whole snow alive; the two runs' last frames are the same picture. A start later in
-# the tour times frames where the snow moves. Values beyond the parser's or the driver's
+# the tour times frames where the snow moves. In free look, without mouse motion, frames a
+# second apart match, in a focused window and in an unfocused full screen. No run prints a
+# GL error. Values beyond the parser's or the driver's
 # limits end with status 2 and one line; a CSV that cannot be written, with status 1, before
 # any window opens.
 set -u
+. "$(dirname "$0")/gl_errors.sh"
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
 files=(benchmark-test-a.csv benchmark-test-b.csv benchmark-test-c.csv benchmark-test-a.png
-       benchmark-test-b.png)
+       benchmark-test-b.png benchmark-test-30.png benchmark-test-31.png)
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err" "${files[@]}"' EXIT
@@ -50,6 +53,7 @@ for run in a b; do
     </dev/null >"$out" 2>"$err"
   status=$?
   [ "$status" -eq 0 ] || { fail "run $run ended with status $status"; cat "$err"; }
+  if error=$(gl_error_in "$out"); then fail "run $run printed a GL error: $error"; fi
   last=$(tr -d '\r' <"$out" | tail -n 1)
   [[ "$last" =~ $summary ]] || fail "run $run's last line is \"$last\""
   [[ "$last" == "frames 30, "* ]] || fail "run $run summed up \"$last\""
@@ -65,11 +69,37 @@ cmp -s benchmark-test-a.png benchmark-test-b.png ||
   </dev/null >"$out" 2>"$err"
 status=$?
 [ "$status" -eq 0 ] || { fail "the run from 14 s ended with status $status"; cat "$err"; }
+if error=$(gl_error_in "$out"); then fail "the run from 14 s printed a GL error: $error"; fi
 if check=$(check_csv benchmark-test-c.csv 5 420); then
   echo "from 14 s: particle step up to $check ms"
 else
   fail "the CSV from 14 s: $check"
 fi
+
+# ---- Free look stands still without mouse motion ----
+# Frames at 30 s and 31 s, the first second of free look, look the same way whether the
+# window has the focus (a window, which the window library focuses as it opens) or not (full
+# screen, which nothing focuses on a display without a window manager). Only the snow moves:
+# a few hundred flakes change a few pixels, where a camera turning on its own changes nearly
+# all of them.
+for mode in "--windowed 640x360" "full screen"; do
+  options=(--particles 500)
+  [ "$mode" = "full screen" ] || options+=($mode)
+  for at in 30 31; do
+    "$@" --benchmark=1 --benchmark-from "$at" "${options[@]}" --csv benchmark-test-c.csv \
+      --screenshot "benchmark-test-$at.png" </dev/null >"$out" 2>"$err"
+    status=$?
+    [ "$status" -eq 0 ] || { fail "$mode, from $at s: status $status"; cat "$err"; }
+    if error=$(gl_error_in "$out"); then fail "$mode, from $at s: a GL error: $error"; fi
+  done
+  pixels=$(identify -format '%w*%h' benchmark-test-30.png)
+  pixels=$((pixels))
+  moved=$(compare -metric AE -fuzz 2% benchmark-test-30.png benchmark-test-31.png null: 2>&1 |
+          cut -d' ' -f1)
+  echo "$mode: $moved of $pixels pixels differ between 30 s and 31 s"
+  [ "$((moved * 200))" -le "$pixels" ] ||
+    fail "$mode: the camera turned without mouse motion ($moved of $pixels pixels differ)"
+done
 
 # ---- Refusals: one line each ----
 # The demo's own lines start with its name; a system library may add lines of its own (Mesa

@@ -5,6 +5,7 @@
 # reason; standard input is a pipe that stays open and empty, so a program waiting for a key
 # would hang until the timeout.
 set -u
+. "$(dirname "$0")/gl_errors.sh"
 demo=$1
 data=$2
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
@@ -32,6 +33,9 @@ case_() {
   grep -q -E -- "$pattern" "$scratch/err" ||
     fail "$name: no line like '$pattern' on standard error: $(cat "$scratch/err")"
   ! grep -q 'ms/frame' "$scratch/out" || fail "$name: frames were drawn"
+  local error
+  # A shader broken on purpose is to be shown by the compiler's own errors; no other.
+  if error=$(gl_error_in --not-compiler "$scratch/out"); then fail "$name: a GL error: $error"; fi
   echo "$name: status $status after $seconds s: $(grep -m 1 -E -- "$pattern" "$scratch/err")"
 }
 

@@ -1,6 +1,7 @@
 // One frame of the whole demo (its real start-up on the virtual display) with stand-in
 // models: the passes are made, the table filled, and the frame leaves the state it should.
 #include "demo.h"
+#include "gl_errors.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
   EXPECT_GT(drawn, demo.clientWidth / 2);
 
   finishFrame(demo);
+  EXPECT_EQ(glErrorMessagesSeen(), "") << "the driver reported GL errors";
   shutdownDemo(demo);
   EXPECT_EQ(demo.shadowMapPass.depthMap, 0u);
   EXPECT_EQ(demo.shadedPass.program, 0u);
@@ -135,6 +137,7 @@ TEST(DemoFrame, QualityOptionsSizeTheBuffersAndTimedFramesReportEveryFrameInOrde
   releasePassTimer(timer);
   EXPECT_EQ(timer.queries[0][0], 0u);
 
+  EXPECT_EQ(glErrorMessagesSeen(), "") << "the driver reported GL errors";
   shutdownDemo(demo);
   fs::current_path(build);
   fs::remove_all(run);

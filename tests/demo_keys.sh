@@ -14,6 +14,7 @@
 #   - F11 switches it to full screen (1920x1080) and back to its 800x600 window.
 # Every run ends with status 0 after Escape.
 set -u
+. "$(dirname "$0")/gl_errors.sh"
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
 emulator=(${1:+$1})
 capture=("${emulator[@]}" "$2")
@@ -67,6 +68,8 @@ stop() {
   wait $pid
   local status=$?
   [ "$status" -eq 0 ] || fail "the demo ended with status $status"
+  local error
+  if error=$(gl_error_in "$out"); then fail "the demo printed a GL error: $error"; fi
 }
 
 # ---- Full screen: pause, F12, the overlay, restart ----

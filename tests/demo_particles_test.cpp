@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo.h"
+#include "gl_errors.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ TEST(DemoParticles, SnowIsDrawnFromTheFirstFrameAndMovesOnlyAfterTheStartDelay) 
   for (std::size_t i = 0; i < moved.size(); ++i) unchanged += moved[i] == seeded[i] ? 1 : 0;
   EXPECT_EQ(unchanged, 0);
 
+  EXPECT_EQ(glErrorMessagesSeen(), "") << "the driver reported GL errors";
   shutdownDemo(demo);
 }
 

@@ -4,6 +4,7 @@
 # with status 0 on Escape.
 # With EXPECT_WINDOW_SIZE=WIDTHxHEIGHT set, its window must also have that size.
 set -u
+. "$(dirname "$0")/gl_errors.sh"
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
 # A report line; a Windows program's standard output ends its lines in CRLF.
 report=$' ms/frame\r?$'
@@ -48,6 +49,9 @@ wait $pid
 status=$?
 if [ "$status" -ne 0 ]; then
   echo "expected exit status 0 after Escape, got $status"; cat "$out"; exit 1
+fi
+if error=$(gl_error_in "$out"); then
+  echo "the demo printed a GL error: $error"; exit 1
 fi
 # Every model, texture and shader file was found.
 if grep -E "Impossible to open|could not be opened|Failed to load|not found" "$out"; then

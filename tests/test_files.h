@@ -74,8 +74,10 @@ inline std::vector<std::string> wordsOf(const std::string& line) {
   return words;
 }
 
-// Runs `program` with `arguments` from the folder `directory`, standard input empty and its
-// output discarded; returns its exit status, or -1 when it did not end normally. The command
+// Runs `program` with `arguments` from the folder `directory`, standard input empty; returns
+// its exit status, or -1 when it did not end normally. Its output is kept in a scratch file
+// only to be searched: a GL debug message of type error in it fails the test that ran it,
+// whatever the status, so that no run hides one. The command
 // goes through the system's shell (sh or cmd), each word quoted for it. The program's path is
 // made absolute first: a relative one, or on Windows one without a drive, would otherwise be
 // looked for from `directory`.
@@ -92,7 +94,8 @@ inline int runProgram(const std::filesystem::path& directory, const std::string&
   std::string command = quote(executable.string());
 #endif
   for (const std::string& argument : arguments) command += " " + quote(argument);
-  command += std::string(" <") + nullDevice + " >" + nullDevice + " 2>&1";
+  const std::string output = testing::TempDir() + "program-output.txt";
+  command += std::string(" <") + nullDevice + " >" + quote(output) + " 2>&1";
 #if defined(_WIN32)
   // cmd /c drops the first and last quote of a line that starts with one: one pair more.
   command = "\"" + command + "\"";
@@ -101,6 +104,15 @@ inline int runProgram(const std::filesystem::path& directory, const std::string&
   fs::current_path(directory);
   const int status = std::system(command.c_str());
   fs::current_path(previous);
+  std::string printed;
+  if (std::FILE* file = std::fopen(output.c_str(), "rb")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) printed.append(buffer, n);
+    std::fclose(file);
+  }
+  if (printed.find("Type: Error") != std::string::npos) {
+    ADD_FAILURE() << program << " printed a GL debug message of type error:\n" << printed;
+  }
 #if defined(_WIN32)
   return status;
 #else

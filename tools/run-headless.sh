@@ -47,6 +47,13 @@ if [ -n "$recorder" ]; then
 fi
 
 echo "The demo ended with status $status."
+# The driver's debug messages of type error: none belongs in a run.
+errors=$(tr -d '\r' <"$log" | grep -c '^Type: Error$')
+if [ "$errors" -gt 0 ]; then
+  echo "It printed $errors OpenGL debug messages of type error, the first:"
+  tr -d '\r' <"$log" | grep -m 1 -B 2 '^Type: Error$' | head -n 1 | sed 's/^/  /'
+  [ "$status" -ne 0 ] || status=1
+fi
 echo "Last frame-time reports (milliseconds per frame, averaged over each second):"
 grep ' ms/frame$' "$log" | tail -n 5 | sed 's/^/  /'
 echo "Its whole output: $log"

@@ -10,6 +10,8 @@
 # and ends non-zero when anything fails. room_demo.exe is left in build-windows/ with shader/,
 # objects/ and texture/ beside it.
 set -euo pipefail
+# shellcheck source=../tests/gl_errors.sh
+. "$(dirname "$0")/../tests/gl_errors.sh"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 out=$root/build-windows
@@ -196,6 +198,11 @@ run_demo() {
   fi
   # The first report includes start-up's last frames; the median and mean of the rest (each
   # report is 1000 ms over that second's whole frames, so the median moves in steps).
+  local error
+  if error=$(gl_error_in "$log"); then
+    echo "$name: the demo printed a GL error: $error"
+    return 1
+  fi
   local figures
   figures=$(grep -E "$report" "$log" | tail -n +2 | awk '{print $1}' | sort -g |
             awk '{v[NR] = $1; sum += $1}
