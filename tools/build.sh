@@ -11,5 +11,8 @@ if [ "${1:-}" = --clang ]; then
   shift
   build=build-clang compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
-cmake -S . -B "$build" "${compilers[@]}" -DDEMO_WERROR=ON "$@" >/dev/null
+# Tests and benchmarks on, whatever an earlier configuration of the folder chose (tools/demo.sh
+# leaves them off).
+cmake -S . -B "$build" "${compilers[@]}" -DDEMO_WERROR=ON -DDEMO_TESTS=ON -DDEMO_BENCHMARKS=ON \
+  "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the demo, passing on its arguments (e.g.
-# --windowed). With no display it runs the demo under a virtual one for a bounded time,
-# records the 30-second tour to a video, renders a screenshot of the room as the tour ends,
-# and reports what it did and what it left.
+# Installs what is missing (through sudo when not run as root), builds, and starts the demo,
+# passing on its arguments (e.g. --windowed). With no display it runs the demo under a
+# virtual one for a bounded time, records the 30-second tour to a video, renders a screenshot
+# of the room as the tour ends, and reports what it did and what it left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --demo
 # The demo and what its run uses only, and with the compiler's warnings as warnings: a newer
 # compiler than the project was tried with must not stop the demo.
-cmake -S . -B build -DDEMO_WERROR=OFF >/dev/null
+# Neither the tests nor the benchmarks: their libraries are not installed for a run.
+cmake -S . -B build -DDEMO_WERROR=OFF -DDEMO_TESTS=OFF -DDEMO_BENCHMARKS=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target room_demo capture runtime_data room_data
 
-if [ -n "${DISPLAY:-}" ]; then
+# On a desktop (X11, or Wayland with or without XWayland): the demo, full screen unless the
+# arguments say otherwise.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting the demo: Escape quits, F1 shows the overlay; build/room_demo --help lists the options and keys."
   cd build && exec ./room_demo "$@"
 fi
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Tries the README's two commands on Debian 13 (trixie) as a new user would: in a fresh
-# Debian 13 root file system, on a fresh clone of this repository's HEAD, it runs
-#   bash tools/test.sh                 (installs the packages, builds, runs every test)
-#   env -u DISPLAY bash tools/demo.sh  (the demo under a virtual display: a video, a screenshot)
-# or, given one, COMMAND instead (a shell command line, run in the clone).
+# Debian 13 root file system, a user who is not root but may use sudo (NOPASSWD, since the
+# commands run without a terminal) runs, on a fresh clone of this repository's HEAD in their
+# home folder,
+#   env -u DISPLAY bash tools/demo.sh  (installs what the demo needs, and nothing of the
+#                                       tests'; the demo under a virtual display: a video, a
+#                                       screenshot); the packages it installed are listed
+#   bash tools/test.sh                 (installs the rest, builds, runs every test)
+# or, given one, COMMAND instead (a shell command line, run as root in a clone in /root).
 #
 # The root file system is made once with mmdebstrap from the Debian archive that the system's
 # own apt sources name, and kept, untouched, in $DEBIAN13_CACHE (default
@@ -67,22 +71,48 @@ mount --bind "$archives" "$run/var/cache/apt/archives"
 mount -t proc proc "$run/proc"
 mount --rbind /sys "$run/sys" && mount --make-rslave "$run/sys"
 mount --rbind /dev "$run/dev" && mount --make-rslave "$run/dev"
-git clone -q "$top" "$run/root/room-demo"
 
-if [ $# -gt 0 ]; then
-  command=$*
-else
-  command="bash tools/test.sh && env -u DISPLAY bash tools/demo.sh"
-fi
-step "$command"
+in_root() {
+  chroot "$run" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash -c "$1" </dev/null
+}
 status=0
-chroot "$run" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  bash -c "cd /root/room-demo && $command" </dev/null || status=$?
+if [ $# -gt 0 ]; then
+  clone=/root/room-demo
+  git clone -q "$top" "$run$clone"
+  step "$*"
+  in_root "cd $clone && $*" || status=$?
+else
+  clone=/home/tester/room-demo
+  step "a user with sudo, tester"
+  in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+             --no-install-recommends sudo >/dev/null &&
+           useradd --create-home --groups sudo tester &&
+           echo 'tester ALL=(ALL:ALL) NOPASSWD: ALL' >/etc/sudoers.d/tester"
+  git clone -q "$top" "$run$clone"
+  in_root "chown -R tester: $clone"
+  installed="dpkg-query -W -f='\${Package} \${Status}\n' | awk '/ installed\$/ { print \$1 }' | sort"
+  in_root "$installed" >"$cache/packages-before"
+  step "as tester: env -u DISPLAY bash tools/demo.sh"
+  in_root "su - tester -c 'cd room-demo && env -u DISPLAY bash tools/demo.sh'" || status=$?
+  in_root "$installed" >"$cache/packages-after"
+  new=$(comm -13 "$cache/packages-before" "$cache/packages-after")
+  echo "tools/demo.sh installed $(echo "$new" | grep -c .) packages: $(echo $new)"
+  # Nothing of the tests', the benchmarks' or the fuzzers' is the demo's to install.
+  test_only=$(echo "$new" | grep -E -x 'libgtest-dev|libbenchmark-dev|clang(-[0-9]+)?|libclang-rt-.*|glslang-tools|imagemagick|libtinyobjloader-dev|libmeshoptimizer-dev|sway' || true)
+  if [ -n "$test_only" ]; then
+    echo "tools/demo.sh installed packages only the tests need: $(echo $test_only)" >&2
+    status=1
+  fi
+  if [ "$status" -eq 0 ]; then
+    step "as tester: bash tools/test.sh"
+    in_root "su - tester -c 'cd room-demo && bash tools/test.sh'" || status=$?
+  fi
+fi
 
 mkdir -p "$top/build/debian13"
 for file in demo-screenshot.png demo-run.log demo-tour.mp4; do
-  [ -f "$run/root/room-demo/build/$file" ] && cp "$run/root/room-demo/build/$file" "$top/build/debian13/"
+  [ -f "$run$clone/build/$file" ] && cp "$run$clone/build/$file" "$top/build/debian13/"
 done
 if [ $# -eq 0 ] && [ "$status" -eq 0 ]; then
   for file in demo-screenshot.png demo-tour.mp4; do
