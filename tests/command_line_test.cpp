@@ -152,6 +152,9 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
       {{"--benchmark", "--benchmark-from", "1e9"}, "'1e9' is not a tour time"},
       {{"--csv", "out.csv"}, "--csv is an option of --benchmark"},
       {{"--screenshot", "a.png", "--windowed"}, "--screenshot is an option of --benchmark"},
+      {{"--window-system", "mir"}, "'mir' is not a window system for --window-system: give x11"},
+      {{"--window-system", "X11"}, "'X11' is not a window system for --window-system"},
+      {{"--window-system"}, "--window-system needs x11 or wayland"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -162,6 +165,37 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
     EXPECT_EQ(commandLine.error.substr(0, c.error.size()), c.error);
     EXPECT_EQ(commandLine.error.find('\n'), std::string::npos);  // one line
   }
+}
+
+TEST(CommandLine, ChoosesAWindowSystemThisBuildHas) {
+  EXPECT_EQ(parse({}).window.system, WindowSystem::automatic);
+  // Each choice is taken where the window library offers it, and refused in one line that
+  // says why where it does not (GLFW 3.3 draws through one window system only).
+  for (const WindowSystem system : {WindowSystem::x11, WindowSystem::wayland}) {
+    const std::string word = windowSystemWord(system);
+    SCOPED_TRACE(word);
+    const std::string unavailable = windowSystemUnavailable(system);
+    const std::string joined = "--window-system=" + word;
+    const std::vector<const char*> forms[] = {{"--window-system", word.c_str(), "--windowed"},
+                                              {joined.c_str()}};
+    for (const std::vector<const char*>& arguments : forms) {
+      const CommandLine commandLine = parse(arguments);
+      if (unavailable.empty()) {
+        EXPECT_EQ(commandLine.action, CommandLine::Action::run) << commandLine.error;
+        EXPECT_EQ(commandLine.window.system, system);
+      } else {
+        EXPECT_EQ(commandLine.action, CommandLine::Action::fail);
+        EXPECT_EQ(commandLine.error, unavailable);
+        EXPECT_EQ(unavailable.find('\n'), std::string::npos);
+        EXPECT_NE(unavailable.find("--window-system " + word), std::string::npos) << unavailable;
+      }
+    }
+  }
+#if defined(__linux__)
+  // X11 is there on every Linux build; the help names what the build offers.
+  EXPECT_EQ(windowSystemUnavailable(WindowSystem::x11), "");
+  EXPECT_NE(windowSystemsOffered().find("x11"), std::string::npos);
+#endif
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ status=$?
 [ "$status" -eq 0 ] || fail "--help ended with status $status"
 [ ! -s "$err" ] || fail "--help wrote to standard error: $(cat "$err")"
 for expected in "--windowed [WIDTHxHEIGHT]" "1280x720" "--help" "Escape" "mouse" "arrow keys" \
-                "F1" "F11" "F12" "--benchmark" "--particles" "shader/" "objects/" "texture/"; do
+                "F1" "F11" "F12" "--benchmark" "--particles" "shader/" "objects/" "texture/" \
+                "--window-system x11|wayland" "Window systems this build opens its window on: "; do
   grep -qF -- "$expected" "$out" || fail "--help does not mention '$expected'"
 done
 echo "--help: status $status, $(wc -l <"$out") lines"

@@ -86,7 +86,7 @@ else
   clone=/home/tester/room-demo
   step "a user with sudo, tester"
   in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-             --no-install-recommends sudo >/dev/null &&
+             --no-install-recommends sudo passwd >/dev/null &&
            useradd --create-home --groups sudo tester &&
            echo 'tester ALL=(ALL:ALL) NOPASSWD: ALL' >/etc/sudoers.d/tester"
   git clone -q "$top" "$run$clone"
