@@ -88,6 +88,8 @@ else
   in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
              --no-install-recommends sudo passwd >/dev/null &&
            useradd --create-home --groups sudo tester &&
+           { grep -qw \"\$(cat /proc/sys/kernel/hostname)\" /etc/hosts ||
+               echo \"127.0.1.1 \$(cat /proc/sys/kernel/hostname)\" >>/etc/hosts; } &&
            echo 'tester ALL=(ALL:ALL) NOPASSWD: ALL' >/etc/sudoers.d/tester"
   git clone -q "$top" "$run$clone"
   in_root "chown -R tester: $clone"
