@@ -3,11 +3,14 @@
 # build folder) with one thing broken in each. Every run must end within seconds, before its
 # first frame, with status 1 and a line on standard error that names the broken file and the
 # reason; standard input is a pipe that stays open and empty, so a program waiting for a key
-# would hang until the timeout.
+# would hang until the timeout. It runs on either kind of display, X or Wayland; with
+# DEMO_FAIL_ON_GL_ERRORS set, a run also fails when the demo prints a GL debug message of type
+# Error, other than those that report a broken shader.
 set -u
 demo=$1
 data=$2
-[ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] ||
+  { echo "needs a display, X or Wayland (run under xvfb-run or tests/wayland_session.sh)"; exit 1; }
 scratch=$(mktemp -d)
 silence=$scratch/silence
 mkfifo "$silence"
@@ -32,6 +35,20 @@ case_() {
   grep -q -E -- "$pattern" "$scratch/err" ||
     fail "$name: no line like '$pattern' on standard error: $(cat "$scratch/err")"
   ! grep -q 'ms/frame' "$scratch/out" || fail "$name: frames were drawn"
+  if [ -n "${DEMO_FAIL_ON_GL_ERRORS:-}" ]; then
+    # Where the broken file is a shader, the errors are its expected report: the compiler's,
+    # and the driver's refusal to look into the program that did not link (the particle step
+    # finds a failed link by its missing uniforms).
+    local unexpected
+    unexpected=$(awk -v shader="$([[ "$pattern" == '^shader/'* ]] && echo 1)" '
+      /^Debug message / { message = $0 }
+      /^Source: / { source = substr($0, 9) }
+      /^Type: Error/ {
+        expected = shader && (source == "Shader Compiler" || message ~ /\(program not linked\)$/)
+        if (!expected) { print source ": " message; exit }
+      }' "$scratch/out" "$scratch/err")
+    [ -z "$unexpected" ] || fail "$name: a GL debug message of type Error: $unexpected"
+  fi
   echo "$name: status $status after $seconds s: $(grep -m 1 -E -- "$pattern" "$scratch/err")"
 }
 
