@@ -127,6 +127,14 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
 stop() {
   send_keys Escape
+  if [ "$window_system" = wayland ]; then
+    # A minute at most: an Escape that never arrives must not leave the test waiting.
+    for _ in $(seq 1 120); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
+    if kill -0 $pid 2>/dev/null; then
+      fail "the demo did not end within a minute of Escape"
+      kill $pid
+    fi
+  fi
   wait $pid
   local status=$?
   [ "$status" -eq 0 ] || fail "the demo ended with status $status"
