@@ -72,7 +72,11 @@ CapturedImage readWindowPixels(int width, int height) {
   std::vector<std::uint8_t> bottomFirst(row * static_cast<std::size_t>(height));
   // The window's back buffer, whichever framebuffer the frame drew into: a multisampled
   // stand-in is bound for drawing and reading when the frame ends, and it has no back buffer.
-  glNamedFramebufferReadBuffer(0, GL_BACK);
+  // The window's framebuffer is bound for reading first: with the stand-in still bound there,
+  // Mesa 25's llvmpipe on an X server gave an all-black read of the back buffer named through
+  // glNamedFramebufferReadBuffer(0, GL_BACK).
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);  // RGB rows of any width, tightly packed
   readResolvedWindowPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
   image.pixels.resize(bottomFirst.size());

@@ -2,12 +2,11 @@
 # demo_benchmark.sh COMMAND...: the demo's benchmark (COMMAND, e.g. room_demo or wine
 # room_demo.exe, run from the build folder under a display). Two 30-frame runs end with
 # status 0 and the summary line; each CSV has the header and 30 rows at tour times k/30 s
-# with the whole snow alive; the two runs' last frames are the same picture. A start later in
-# the tour times frames where the snow moves. In free look, without mouse motion, frames a
-# second apart match, in a focused window and in an unfocused full screen. No run prints a
-# GL error. Values beyond the parser's or the driver's
-# limits end with status 2 and one line; a CSV that cannot be written, with status 1, before
-# any window opens.
+# with the whole snow alive; the two runs' last frames are the same picture, of the room. A
+# start later in the tour times frames where the snow moves. In free look, without mouse
+# motion, frames a second apart match, in a focused window and in an unfocused full screen.
+# No run prints a GL error. Values beyond the parser's or the driver's limits end with status
+# 2 and one line; a CSV that cannot be written, with status 1, before any window opens.
 set -u
 . "$(dirname "$0")/gl_errors.sh"
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
@@ -63,6 +62,10 @@ for run in a b; do
 done
 cmp -s benchmark-test-a.png benchmark-test-b.png ||
   fail "the two runs' last frames differ"
+# Two read-backs of an empty buffer would be equal too: the frame must show the room, which has
+# thousands of colours.
+colours=$(identify -format '%k' benchmark-test-a.png)
+[ "${colours:-0}" -ge 1000 ] || fail "the last frame has $colours colours: not the room"
 
 # ---- Frames where the snow moves ----
 "$@" --benchmark=5 --benchmark-from 14 --csv benchmark-test-c.csv --windowed 640x480 \

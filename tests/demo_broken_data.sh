@@ -3,12 +3,15 @@
 # build folder) with one thing broken in each. Every run must end within seconds, before its
 # first frame, with status 1 and a line on standard error that names the broken file and the
 # reason; standard input is a pipe that stays open and empty, so a program waiting for a key
-# would hang until the timeout.
+# would hang until the timeout. No run may print a GL debug message of type error but the
+# shader compiler's, where a shader is broken on purpose. It runs on either kind of display,
+# X or Wayland.
 set -u
 . "$(dirname "$0")/gl_errors.sh"
 demo=$1
 data=$2
-[ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] ||
+  { echo "needs a display, X or Wayland (run under xvfb-run or tests/wayland_session.sh)"; exit 1; }
 scratch=$(mktemp -d)
 silence=$scratch/silence
 mkfifo "$silence"

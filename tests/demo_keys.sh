@@ -13,23 +13,86 @@
 #   - a window resized from 640x480 to 800x600 is drawn whole;
 #   - F11 switches it to full screen (1920x1080) and back to its 800x600 window.
 # Every run ends with status 0 after Escape.
+#
+# DEMO_KEYS_WINDOW_SYSTEM=wayland runs the same checks on a Wayland compositor, sway, under
+# tests/wayland_session.sh: the keys come from the virtual-keyboard client WAYLAND_KEYS
+# (tests/wayland_keys.c), the window is resized with swaymsg, and the picture the compositor
+# shows is taken with grim. There the output's scale is WAYLAND_SCALE (default 1), by which the
+# window's pictures grow (not the full-screen one: the output has 1920x1080 pixels at any
+# scale), and the 640x480 window's first picture is checked too. DEMO_KEYS_PARTS chooses the
+# parts to run: "full-screen window" (default), or either alone. A run fails when the demo
+# prints a GL debug message of type error.
 set -u
 . "$(dirname "$0")/gl_errors.sh"
-[ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+window_system=${DEMO_KEYS_WINDOW_SYSTEM:-x11}
+parts=" ${DEMO_KEYS_PARTS:-full-screen window} "
 emulator=(${1:+$1})
 capture=("${emulator[@]}" "$2")
 demo=("${emulator[@]}" "$3")
 resizer=${4:-}
+resized=(800 600)  # the size the window is given, from 640x480
 scratch=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$scratch"' EXIT
+keys_pid=0
+trap 'kill $pid 2>/dev/null; [ "$keys_pid" -eq 0 ] || kill $keys_pid 2>/dev/null
+      rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 pid=0
 out=$scratch/out.log
 
+# What differs between the window systems: sending keys, resizing the window, and taking the
+# picture the window shows (into a file; false where there is none to take).
+case $window_system in
+  x11)
+    [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+    scale=1
+    demo_options=()
+    send_keys() { xdotool key "$@"; }
+    resize_window() {
+      if [ -n "$resizer" ]; then
+        "${emulator[@]}" "$resizer" "$1" "$2"
+      else
+        xdotool windowsize "$(xdotool search --name '^Project$' | head -n 1)" "$1" "$2"
+      fi
+    }
+    shown_picture() { import -window "$(xdotool search --name '^Project$' | head -n 1)" "$1"; }
+    ;;
+  wayland)
+    [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${SWAYSOCK:-}" ] ||
+      { echo "needs a sway session (run under tests/wayland_session.sh)"; exit 1; }
+    [ -x "${WAYLAND_KEYS:-}" ] ||
+      { echo "WAYLAND_KEYS names no key client: '${WAYLAND_KEYS:-}'"; exit 1; }
+    for tool in swaymsg grim; do
+      command -v "$tool" >/dev/null ||
+        { echo "$tool is not installed (bash tools/install-deps.sh)"; exit 1; }
+    done
+    scale=${WAYLAND_SCALE:-1}
+    demo_options=(--window-system wayland)
+    # The output's 1920x1080 pixels are 960x540 of the window's units at scale 2, and sway
+    # keeps a floating window inside the output: there the window is resized to 900x500.
+    [ "$scale" -eq 1 ] || resized=(900 500)
+    # One keyboard for the whole run: the client reads key names and answers each line.
+    coproc KEYBOARD { exec "$WAYLAND_KEYS" 2>&1; }
+    keys_pid=$KEYBOARD_PID
+    exec 7<&"${KEYBOARD[0]}" 8>&"${KEYBOARD[1]}"
+    read -r -t 10 reply <&7 && [ "$reply" = ready ] ||
+      { echo "the key client did not start: ${reply:-no answer}"; exit 1; }
+    send_keys() {
+      echo "$*" >&8
+      read -r -t 10 reply <&7 && [[ "$reply" == "ok "* ]] ||
+        { fail "the key client did not send '$*': ${reply:-no answer}"; return 1; }
+    }
+    resize_window() { swaymsg -q "[title=\"^Project\$\"] resize set $1 $2"; }
+    shown_picture() { grim -o HEADLESS-1 "$1"; }
+    ;;
+  *)
+    echo "DEMO_KEYS_WINDOW_SYSTEM is x11 or wayland, not '$window_system'"; exit 1
+    ;;
+esac
+
 # start ARGS...: the demo in the scratch folder; waits for its first frame-time report.
 start() {
-  (cd "$scratch" && exec "$@" </dev/null >"$out" 2>&1) &
+  (cd "$scratch" && exec "$@" "${demo_options[@]}" </dev/null >"$out" 2>&1) &
   pid=$!
   for _ in $(seq 1 120); do
     grep -qE $' ms/frame\r?$' "$out" && return 0
@@ -41,7 +104,7 @@ start() {
 
 # key KEY...: presses the keys (the demo's window has the focus), then gives it a few frames.
 key() {
-  xdotool key "$@"
+  send_keys "$@"
   sleep 1.5
 }
 
@@ -64,7 +127,15 @@ screenshot() {
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
 stop() {
-  xdotool key Escape
+  send_keys Escape
+  if [ "$window_system" = wayland ]; then
+    # A minute at most: an Escape that never arrives must not leave the test waiting.
+    for _ in $(seq 1 120); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
+    if kill -0 $pid 2>/dev/null; then
+      fail "the demo did not end within a minute of Escape"
+      kill $pid
+    fi
+  fi
   wait $pid
   local status=$?
   [ "$status" -eq 0 ] || fail "the demo ended with status $status"
@@ -72,77 +143,95 @@ stop() {
   if error=$(gl_error_in "$out"); then fail "the demo printed a GL error: $error"; fi
 }
 
+# undrawn FILE: the share of the picture in the clear colour (0, 0, 102), which shows where
+# nothing was drawn.
+undrawn() {
+  convert "$1" -fill black +opaque 'rgb(0,0,102)' -fill white -opaque 'rgb(0,0,102)' \
+    -format '%[fx:mean]' info:
+}
+
 # ---- Full screen: pause, F12, the overlay, restart ----
-start "${demo[@]}"
-key p
-grep -q 'Paused' "$out" || fail "P did not pause"
-a=$(screenshot) || exit 1
-sleep 1
-b=$(screenshot) || exit 1
-[ "$(differing "$a" "$b")" = 0 ] || fail "two pictures a second apart while paused differ"
-echo "paused: $(identify -format '%wx%h' "$a") pictures a second apart are equal"
+if [[ "$parts" == *" full-screen "* ]]; then
+  start "${demo[@]}"
+  key p
+  grep -q 'Paused' "$out" || fail "P did not pause"
+  a=$(screenshot) || exit 1
+  sleep 1
+  b=$(screenshot) || exit 1
+  [ "$(differing "$a" "$b")" = 0 ] || fail "two pictures a second apart while paused differ"
+  echo "paused: $(identify -format '%wx%h' "$a") pictures a second apart are equal"
 
-# The X server's copy of the window is what it shows, where the driver presents through the
-# server (llvmpipe, Wine); zink presents past it, and the copy is blank: the R case below still
-# compares F12 with the capture tool's resolved frame.
-window=$(xdotool search --name '^Project$' | head -n 1)
-import -window "$window" "$scratch/shown.png"
-if [ "$(identify -format '%k' "$scratch/shown.png")" -lt 16 ]; then
-  echo "F12: the X server holds no picture of this driver's window; not compared with it"
-elif [ "$(differing "$a" "$scratch/shown.png")" = 0 ]; then
-  echo "F12's picture equals the window's"
-else
-  fail "F12's picture differs from the window's ($(differing "$a" "$scratch/shown.png") pixels)"
+  # The window system's copy of the window is what it shows, where the driver presents through
+  # the server (llvmpipe, Wine; on Wayland the compositor's output, which the full-screen window
+  # fills); zink presents past the X server, and the copy is blank: the R case below still
+  # compares F12 with the capture tool's resolved frame.
+  shown_picture "$scratch/shown.png" || fail "no picture of what the window shows"
+  if [ "$(identify -format '%k' "$scratch/shown.png")" -lt 16 ]; then
+    echo "F12: the X server holds no picture of this driver's window; not compared with it"
+  elif [ "$(differing "$a" "$scratch/shown.png")" = 0 ]; then
+    echo "F12's picture equals the window's"
+  else
+    fail "F12's picture differs from the window's ($(differing "$a" "$scratch/shown.png") pixels)"
+  fi
+
+  key F1
+  c=$(screenshot) || exit 1
+  changed=$(compare "$a" "$c" -compose src -highlight-color white -lowlight-color black miff:- |
+            convert - -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
+  read -r width height x y <<<"$changed"
+  echo "F1: the pixels that changed span ${width}x${height} at $x,$y"
+  if [ "$(differing "$a" "$c")" = 0 ]; then
+    fail "F1 changed nothing"
+  elif [ $((x + width)) -gt 640 ] || [ $((y + height)) -gt 540 ]; then
+    fail "F1 changed pixels outside the overlay's corner"
+  fi
+  key F1
+  d=$(screenshot) || exit 1
+  [ "$(differing "$a" "$d")" = 0 ] || fail "F1 again did not hide the overlay"
+
+  key r
+  e=$(screenshot) || exit 1
+  "${capture[@]}" "$scratch/first.png" 0 >/dev/null 2>&1 || fail "the capture tool failed"
+  [ "$(differing "$e" "$scratch/first.png")" = 0 ] ||
+    fail "after R the picture is not the tour's first ($(differing "$e" "$scratch/first.png") pixels differ)"
+  echo "R: the tour's first view"
+  stop
 fi
-
-key F1
-c=$(screenshot) || exit 1
-changed=$(compare "$a" "$c" -compose src -highlight-color white -lowlight-color black miff:- |
-          convert - -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
-read -r width height x y <<<"$changed"
-echo "F1: the pixels that changed span ${width}x${height} at $x,$y"
-if [ "$(differing "$a" "$c")" = 0 ]; then
-  fail "F1 changed nothing"
-elif [ $((x + width)) -gt 640 ] || [ $((y + height)) -gt 540 ]; then
-  fail "F1 changed pixels outside the overlay's corner"
-fi
-key F1
-d=$(screenshot) || exit 1
-[ "$(differing "$a" "$d")" = 0 ] || fail "F1 again did not hide the overlay"
-
-key r
-e=$(screenshot) || exit 1
-"${capture[@]}" "$scratch/first.png" 0 >/dev/null 2>&1 || fail "the capture tool failed"
-[ "$(differing "$e" "$scratch/first.png")" = 0 ] ||
-  fail "after R the picture is not the tour's first ($(differing "$e" "$scratch/first.png") pixels differ)"
-echo "R: the tour's first view"
-stop
 
 # ---- A resized window ----
-start "${demo[@]}" --windowed 640x480
-if [ -n "$resizer" ]; then
-  "${emulator[@]}" "$resizer" 800 600 || fail "the window could not be resized"
-else
-  xdotool windowsize "$(xdotool search --name '^Project$' | head -n 1)" 800 600
-fi
-sleep 2
-f=$(screenshot) || exit 1
-size=$(identify -format '%wx%h' "$f")
-[ "$size" = 800x600 ] || fail "the resized window's picture is $size"
-# The clear colour (0, 0, 102) shows where nothing was drawn.
-clear=$(convert "$f" -fill black +opaque 'rgb(0,0,102)' -fill white -opaque 'rgb(0,0,102)' \
-          -format '%[fx:mean]' info:)
-awk -v c="$clear" 'BEGIN { exit !(c < 0.001) }' || fail "$clear of the resized window is undrawn"
-echo "resized to $size: drawn whole (clear colour on a share of $clear)"
+if [[ "$parts" == *" window "* ]]; then
+  start "${demo[@]}" --windowed 640x480
+  if [ "$window_system" = wayland ]; then
+    # The window as it opened: its picture has the output's scale.
+    f=$(screenshot) || exit 1
+    size=$(identify -format '%wx%h' "$f")
+    [ "$size" = "$((640 * scale))x$((480 * scale))" ] ||
+      fail "the 640x480 window's picture is $size at scale $scale"
+    clear=$(undrawn "$f")
+    awk -v c="$clear" 'BEGIN { exit !(c < 0.001) }' ||
+      fail "$clear of the 640x480 window is undrawn"
+    echo "640x480 window at scale $scale: a $size picture drawn whole" \
+      "(clear colour on a share of $clear)"
+  fi
+  resize_window "${resized[@]}" || fail "the window could not be resized"
+  sleep 2
+  f=$(screenshot) || exit 1
+  size=$(identify -format '%wx%h' "$f")
+  window_size=$((resized[0] * scale))x$((resized[1] * scale))
+  [ "$size" = "$window_size" ] || fail "the resized window's picture is $size"
+  clear=$(undrawn "$f")
+  awk -v c="$clear" 'BEGIN { exit !(c < 0.001) }' || fail "$clear of the resized window is undrawn"
+  echo "resized to $size: drawn whole (clear colour on a share of $clear)"
 
-# F11: full screen at 1920x1080, then the window again at the size it had.
-for expected in 1920x1080 800x600; do
-  key F11
-  sleep 1
-  g=$(screenshot) || exit 1
-  size=$(identify -format '%wx%h' "$g")
-  [ "$size" = "$expected" ] || fail "after F11 the picture is $size, not $expected"
-done
-echo "F11: full screen and back"
-stop
+  # F11: full screen at 1920x1080, then the window again at the size it had.
+  for expected in 1920x1080 "$window_size"; do
+    key F11
+    sleep 1
+    g=$(screenshot) || exit 1
+    size=$(identify -format '%wx%h' "$g")
+    [ "$size" = "$expected" ] || fail "after F11 the picture is $size, not $expected"
+  done
+  echo "F11: full screen and back"
+  stop
+fi
 exit $failed

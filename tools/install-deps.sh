@@ -78,6 +78,14 @@ case "${1:-}" in
     ;;
 esac
 
+# The Wayland tests, on Debian 13 only (its GLFW 3.4 opens Wayland windows; Debian 12's draws
+# through X11 alone): a headless compositor, the client library and libxkbcommon for the tests'
+# virtual keyboard (tests/wayland_keys.c), and a screenshot tool. For the tests only, not the
+# demo's run.
+if [ "$version" = 13 ] && [ $# -eq 0 ]; then
+  packages+=(sway libwayland-dev libxkbcommon-dev grim)
+fi
+
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# wayland_benchmark.sh DEMO: the demo's 30-frame benchmark on Wayland against the same run on
+# X11. Under tests/wayland_session.sh, `DEMO --benchmark=30` full screen must end with status 0,
+# say in its header that it ran full screen at 1920x1080 on wayland, and print no GL debug
+# message of type Error; then the same run on a virtual X display of its own (xvfb-run,
+# --window-system x11). The two last frames, each shrunk to 320x180 by averaging, may differ in
+# at most 0.1% of their pixels by more than 5/255 in a channel (the golden images' tolerance);
+# the count is printed. Each frame must be a picture, not one colour (a read-back of an empty
+# buffer). On a failure both frames are left in wayland_benchmark/ in the working folder.
+set -u
+[ -n "${WAYLAND_DISPLAY:-}" ] ||
+  { echo "needs a Wayland display (run under tests/wayland_session.sh)"; exit 1; }
+for tool in xvfb-run convert identify; do
+  command -v "$tool" >/dev/null ||
+    { echo "$tool is not installed (bash tools/install-deps.sh)"; exit 1; }
+done
+demo=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# run NAME WINDOW_SYSTEM [LAUNCHER...]: the benchmark in the scratch folder, its last frame in
+# NAME.png; checks its status, its header and its debug messages.
+run() {
+  local name=$1 system=$2
+  shift 2
+  (cd "$scratch" && timeout 600 "$@" "$demo" --benchmark=30 --window-system "$system" \
+     --csv "$name.csv" --screenshot "$name.png" </dev/null >"$name.out" 2>"$name.err")
+  local status=$? header
+  header=$(tr -d '\r' <"$scratch/$name.out" | grep -m 1 '^window: ')
+  [ "$status" -eq 0 ] ||
+    { fail "the run on $system ended with status $status: $(tail -n 1 "$scratch/$name.err")"
+      return; }
+  [[ "$header" == "window: 1920x1080 pixels, full screen on $system;"* ]] ||
+    fail "the run on $system says \"$header\""
+  ! grep -q '^Type: Error' "$scratch/$name.out" "$scratch/$name.err" ||
+    fail "the run on $system printed GL errors: $(grep -h -m 1 -B 3 '^Type: Error' \
+           "$scratch/$name.out" "$scratch/$name.err" | grep -m 1 '^Debug message')"
+  [ -s "$scratch/$name.png" ] || fail "the run on $system left no $name.png"
+  echo "$system: $header; $(tr -d '\r' <"$scratch/$name.out" | tail -n 1)"
+}
+
+run wayland wayland
+# The X run sees no Wayland display: nothing but its own X server.
+run x11 x11 env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1920x1080x24"
+[ "$failed" -eq 0 ] || exit 1
+# A frame that read back an empty buffer is one colour; the room has thousands.
+for name in wayland x11; do
+  colours=$(identify -format '%k' "$scratch/$name.png")
+  [ "${colours:-0}" -ge 1000 ] || fail "the last frame on $name has $colours colours: not the room"
+done
+
+# Both shrunk as the golden images are, then the largest channel difference of each pixel, and
+# the pixels where it exceeds 5/255.
+for name in wayland x11; do
+  convert "$scratch/$name.png" -filter box -resize '320x180!' -depth 8 \
+    "PNG24:$scratch/$name-small.png" || fail "$name.png could not be shrunk"
+done
+differing=$(convert "$scratch/wayland-small.png" "$scratch/x11-small.png" \
+  -compose difference -composite -separate -evaluate-sequence max \
+  -threshold "$(awk 'BEGIN { print 5.5 / 255 * 100 }')%" -format '%[fx:round(mean*w*h)]' info:)
+largest=$(convert "$scratch/wayland-small.png" "$scratch/x11-small.png" \
+  -compose difference -composite -separate -evaluate-sequence max \
+  -format '%[fx:round(maxima*255)]' info:)
+echo "wayland against x11, shrunk to 320x180: $differing of 57600 pixels differ by more than" \
+  "5/255 (largest difference $largest/255; at most 57 may)"
+[[ "$differing" =~ ^[0-9]+$ ]] || fail "the frames could not be compared: $differing"
+[ "${differing:-57601}" -le 57 ] 2>/dev/null ||
+  fail "the Wayland frame differs from the X11 frame in more than 0.1% of its pixels"
+if [ "$failed" -ne 0 ]; then
+  mkdir -p wayland_benchmark && cp "$scratch"/{wayland,x11}.png wayland_benchmark/ &&
+    echo "the two frames are in $(pwd)/wayland_benchmark/"
+fi
+exit $failed
