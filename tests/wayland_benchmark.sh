@@ -2,7 +2,7 @@
 # wayland_benchmark.sh DEMO: the demo's 30-frame benchmark on Wayland against the same run on
 # X11. Under tests/wayland_session.sh, `DEMO --benchmark=30` full screen must end with status 0,
 # say in its header that it ran full screen at 1920x1080 on wayland, and print no GL debug
-# message of type Error; then the same run on a virtual X display of its own (xvfb-run,
+# message of type Error and no word of missing window decorations; then the same run on a virtual X display of its own (xvfb-run,
 # --window-system x11). The two last frames, each shrunk to 320x180 by averaging, may differ in
 # at most 0.1% of their pixels by more than 5/255 in a channel (the golden images' tolerance);
 # the count is printed. Each frame must be a picture, not one colour (a read-back of an empty
@@ -37,6 +37,10 @@ run() {
   ! grep -q '^Type: Error' "$scratch/$name.out" "$scratch/$name.err" ||
     fail "the run on $system printed GL errors: $(grep -h -m 1 -B 3 '^Type: Error' \
            "$scratch/$name.out" "$scratch/$name.err" | grep -m 1 '^Debug message')"
+  # Wayland windows take their title bar from libdecor's plugin, which tools/install-deps.sh
+  # installs; without one libdecor says so.
+  ! grep -q 'No plugins found' "$scratch/$name.out" "$scratch/$name.err" ||
+    fail "the run on $system found no window decoration plugin"
   [ -s "$scratch/$name.png" ] || fail "the run on $system left no $name.png"
   echo "$system: $header; $(tr -d '\r' <"$scratch/$name.out" | tail -n 1)"
 }
