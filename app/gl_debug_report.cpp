@@ -134,7 +134,6 @@ void resetProgramGlDebugRepeats() { programRepeats = GlDebugRepeats{}; }
 void writeGlDebugMessage(std::FILE* out, GLenum source, GLenum type, GLuint id, GLenum severity,
                          const GLchar* message) {
   if (isIgnoredId(id)) return;
-  if (type == GL_DEBUG_TYPE_ERROR) countReportedGlError();
   writeLine(out, "---------------");
   std::fprintf(out, "Debug message (%u): %s\n", id, message);
   std::fflush(out);
@@ -149,6 +148,7 @@ void GLAPIENTRY reportGlDebugMessage(GLenum source, GLenum type, GLuint id, GLen
                                      const void* /*userParam*/) {
   // The dropped ids are not counted either: they never print, repeated or not.
   if (isIgnoredId(id)) return;
+  if (type == GL_DEBUG_TYPE_ERROR) countReportedGlError();
   if (!countGlDebugMessage(programRepeats, source, type, id, severity, message)) return;
   writeGlDebugMessage(stdout, source, type, id, severity, message);
 }

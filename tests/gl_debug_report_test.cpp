@@ -1,6 +1,7 @@
 // Debug message blocks: exact text for the table cases, the counting of repeated messages,
 // and real driver messages, single and repeated.
 #include "gl_debug_report.h"
+#include "load_failures.h"
 #include "test_files.h"
 
 #include <GL/glew.h>
@@ -134,9 +135,17 @@ TEST(GlDebugReport, DriverErrorsReachTheReporter) {
   glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
 
   testing::internal::CaptureStdout();
-  glBindBuffer(GL_TEXTURE_2D, 0);  // not a buffer target: an API error
+  const unsigned long long errorsBefore = glErrorsReported();
+  // Not a buffer target: an API error, raised more often than it is printed; each one counts
+  // for the loaders that learn of a failed build from the count.
+  for (int i = 0; i < 5; ++i) glBindBuffer(GL_TEXTURE_2D, 0);
+  glDebugMessageInsert(GL_DEBUG_SOURCE_APPLICATION, GL_DEBUG_TYPE_OTHER, 7,
+                       GL_DEBUG_SEVERITY_NOTIFICATION, -1, "not an error, not counted");
+  const unsigned long long errorsSeen = glErrorsReported() - errorsBefore;
   const std::string output = testing::internal::GetCapturedStdout();
   glDebugMessageCallback(nullptr, nullptr);
+
+  EXPECT_EQ(errorsSeen, 5u);
 
   EXPECT_EQ(output.rfind("---------------\nDebug message (", 0), 0u) << output;
   EXPECT_NE(output.find("\nSource: API\nType: Error\nSeverity: high\n\n"), std::string::npos)
