@@ -53,6 +53,10 @@ test_packages=(
   clang                                                  # fuzzing and sanitizers (runtime below)
   libtinyobjloader-dev libmeshoptimizer-dev              # peers the benchmarks measure against
 )
+# The Wayland tests, on Debian 13 only (its GLFW 3.4 opens Wayland windows; Debian 12's draws
+# through X11 alone): a headless compositor, the client library and libxkbcommon for the tests'
+# virtual keyboard (tests/wayland_keys.c), and a screenshot tool.
+[ "$version" = 12 ] || test_packages+=(sway libwayland-dev libxkbcommon-dev grim)
 
 why="to build, run and test the demo"
 case "${1:-}" in
@@ -77,14 +81,6 @@ case "${1:-}" in
     packages=("${demo_packages[@]}" "${test_packages[@]}")
     ;;
 esac
-
-# The Wayland tests, on Debian 13 only (its GLFW 3.4 opens Wayland windows; Debian 12's draws
-# through X11 alone): a headless compositor, the client library and libxkbcommon for the tests'
-# virtual keyboard (tests/wayland_keys.c), and a screenshot tool. For the tests only, not the
-# demo's run.
-if [ "$version" = 13 ] && [ $# -eq 0 ]; then
-  packages+=(sway libwayland-dev libxkbcommon-dev grim)
-fi
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
