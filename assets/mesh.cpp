@@ -50,7 +50,11 @@ GLuint uploadIndexBuffer(const std::vector<std::uint16_t>& indices) {
 
 Mesh loadMesh(const char* path, LoadFailures* failures) {
   MeshArrays corners;
-  readObjMesh(path, corners, failures);  // a model that cannot be read stays empty
+  // A model that cannot be read stays empty; so does one that holds no face, which the room
+  // would then lack.
+  if (readObjMesh(path, corners, failures) && corners.positions.empty()) {
+    addLoadFailure(failures, path, describeFacelessObj(path));
+  }
   MeshArrays indexed;
   indexVertices(corners, indexed);
   if (indexed.positions.size() > maximumMeshVertices) {

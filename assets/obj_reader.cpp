@@ -642,6 +642,24 @@ ObjRefusal explainObjRefusal(const char* text, std::size_t size) {
   return refusal;
 }
 
+std::string describeFacelessObj(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return "holds no faces";
+  std::size_t line = 1;
+  bool empty = true;
+  for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+    empty = false;
+    if (c == '\n') ++line;
+    const bool whiteSpace = c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    if ((c < 0x20 && !whiteSpace) || c == 0x7f) {
+      std::fclose(file);
+      return "binary data at line " + std::to_string(line);
+    }
+  }
+  std::fclose(file);
+  return empty ? "is empty" : "holds no faces";
+}
+
 bool readObjMesh(const char* path, MeshArrays& destination, LoadFailures* failures) {
   std::printf("Loading OBJ file %s...\n", path);
   // A folder or a device is refused as a file that cannot be opened: read as a file, it has

@@ -54,3 +54,8 @@ ObjRefusal explainObjRefusal(const char* text, std::size_t size);
 // path and its reason there (the system's error text, "is not a regular file", or the line
 // at fault and why).
 bool readObjMesh(const char* path, MeshArrays& destination, LoadFailures* failures = nullptr);
+
+// Why a file that reads as an OBJ text with no face draws nothing, in a few words: "is empty",
+// "binary data at line N" (a byte no text has: a control character other than white space),
+// or "holds no faces" (comments, or tables without faces).
+std::string describeFacelessObj(const char* path);

@@ -55,6 +55,11 @@ case_ "a model path that is a folder" '^objects/cardboardM\.obj: is not a regula
   'rm objects/cardboardM.obj && mkdir objects/cardboardM.obj'
 case_ "a model with a bad face" '^objects/shipM\.obj: line [0-9]+: ' \
   'printf "f 1 2 3\n" >>objects/shipM.obj'
+case_ "an empty model" '^objects/toycarM\.obj: is empty$' ': >objects/toycarM.obj'
+case_ "a model of binary bytes" '^objects/airplaneM\.obj: binary data at line 1$' \
+  'head -c 4096 texture/uvmap_suzanne.DDS >objects/airplaneM.obj'
+case_ "a model of comments alone" '^objects/book_setM\.obj: holds no faces$' \
+  'printf "# exported without its faces\n\n# nothing else\n" >objects/book_setM.obj'
 case_ "the DDS texture missing" '^texture/uvmap_suzanne\.DDS: No such file or directory$' \
   'rm texture/uvmap_suzanne.DDS'
 case_ "the DDS texture truncated" '^texture/uvmap_suzanne\.DDS: the file ends inside its 128-byte header' \
