@@ -147,6 +147,14 @@ GLuint readDdsTexture(const char* path, LoadFailures* failures) {
     reportDdsProblem(path, image, failures);
     return 0;
   }
+  // A top level larger than the driver takes is refused before GL sees it.
+  const std::string tooLarge = textureTooLarge(image.width, image.height);
+  if (!tooLarge.empty()) {
+    std::printf("%s: %s\n", path, tooLarge.c_str());
+    std::fflush(stdout);
+    addLoadFailure(failures, path, tooLarge);
+    return 0;
+  }
   // The levels are laid out against the bytes the file holds before anything is set aside,
   // so a header that claims gigabytes costs nothing.
   planDdsLevels(image, dataBytes(file.get()));

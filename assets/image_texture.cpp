@@ -24,7 +24,14 @@ GLuint loadImageTexture(const char* path, const char* failureMessage, LoadFailur
   const std::string problem = fileProblem(path);
   unsigned char* pixels =
       problem.empty() ? stbi_load(path, &width, &height, &channels, 3) : nullptr;
-  if (pixels != nullptr) {
+  // A picture larger than the driver takes is refused before GL sees it: the upload would
+  // fail and leave an incomplete texture to draw with.
+  const std::string tooLarge = pixels != nullptr ? textureTooLarge(width, height) : std::string();
+  if (!tooLarge.empty()) {
+    std::printf("%s: %s\n", path, tooLarge.c_str());
+    std::fflush(stdout);
+    addLoadFailure(failures, path, tooLarge);
+  } else if (pixels != nullptr) {
     // Rows of width * 3 bytes are packed without gaps, whatever ran before.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);

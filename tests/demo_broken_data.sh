@@ -10,6 +10,7 @@ set -u
 . "$(dirname "$0")/gl_errors.sh"
 demo=$1
 data=$2
+fixtures=$(cd "$(dirname "$0")/data" && pwd)
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] ||
   { echo "needs a display, X or Wayland (run under xvfb-run or tests/wayland_session.sh)"; exit 1; }
 scratch=$(mktemp -d)
@@ -66,6 +67,12 @@ case_ "the DDS texture truncated" '^texture/uvmap_suzanne\.DDS: the file ends in
   'head -c 100 texture/uvmap_suzanne.DDS >cut && mv cut texture/uvmap_suzanne.DDS'
 case_ "an image of garbage bytes" '^texture/shelf/wood\.jpg: cannot be decoded \(.+\)$' \
   'printf "not a picture at all %.0s" $(seq 1 50) >texture/shelf/wood.jpg'
+case_ "an image wider than the driver takes" \
+  '^texture/shelf/wood\.jpg: 65535 x 1 pixels, larger than [0-9]+, the largest texture this OpenGL driver takes$' \
+  'cp "$fixtures/grey-65535x1.png" texture/shelf/wood.jpg'
+case_ "a DDS texture wider than the driver takes" \
+  '^texture/uvmap_suzanne\.DDS: 65536 x [0-9]+ pixels, larger than [0-9]+, the largest texture' \
+  'printf "\000\000\001\000" | dd of=texture/uvmap_suzanne.DDS bs=1 seek=16 conv=notrunc 2>/dev/null'
 case_ "two files at once, each named" '^texture/ship/ship\.jpg: No such file or directory$' \
   'rm texture/ship/ship.jpg objects/planM.obj'
 [ "$(grep -c '^objects/planM\.obj: ' "$scratch/err")" -eq 1 ] ||
