@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "image_texture.h"
+
 namespace {
 
 // How each reported refusal is told: its text, and what follows it in the line.

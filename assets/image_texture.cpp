@@ -46,3 +46,19 @@ GLuint loadImageTexture(const char* path, const char* failureMessage, LoadFailur
   stbi_image_free(pixels);
   return texture;
 }
+
+int largestTextureSide() {
+  static const int largest = [] {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return int(side);
+  }();
+  return largest;
+}
+
+std::string textureTooLarge(long long width, long long height) {
+  const int largest = largestTextureSide();
+  if (width <= largest && height <= largest) return {};
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels, larger than " +
+         std::to_string(largest) + ", the largest texture this OpenGL driver takes";
+}

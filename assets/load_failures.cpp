@@ -1,8 +1,6 @@
 // Telling why a file cannot be read, and collecting load failures.
 #include "load_failures.h"
 
-#include <GL/glew.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,22 +27,6 @@ unsigned long long reportedGlErrors = 0;
 unsigned long long glErrorsReported() { return reportedGlErrors; }
 
 void countReportedGlError() { ++reportedGlErrors; }
-
-int largestTextureSide() {
-  static const int largest = [] {
-    GLint side = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-    return int(side);
-  }();
-  return largest;
-}
-
-std::string textureTooLarge(long long width, long long height) {
-  const int largest = largestTextureSide();
-  if (width <= largest && height <= largest) return {};
-  return std::to_string(width) + " x " + std::to_string(height) + " pixels, larger than " +
-         std::to_string(largest) + ", the largest texture this OpenGL driver takes";
-}
 
 void addLoadFailure(LoadFailures* failures, const std::string& path, const std::string& reason) {
   if (failures != nullptr) failures->push_back(path + ": " + reason);

@@ -21,13 +21,5 @@ unsigned long long glErrorsReported();
 // Counts one such message; called by the debug reporter.
 void countReportedGlError();
 
-// The current context's largest texture side (GL_MAX_TEXTURE_SIZE), asked of the driver the
-// first time only: the demo has one context for its whole run.
-int largestTextureSide();
-
-// Why an image of `width` x `height` pixels cannot be a texture of this driver, e.g. "65535 x 1
-// pixels, larger than 16384, the largest texture this OpenGL driver takes"; empty when it can.
-std::string textureTooLarge(long long width, long long height);
-
 // Adds "PATH: REASON" to `failures`, when there is a list to add to.
 void addLoadFailure(LoadFailures* failures, const std::string& path, const std::string& reason);
