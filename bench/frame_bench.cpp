@@ -29,8 +29,8 @@
 // included. The particle draw's cost is the number of triangles emitted (a flake's size on
 // screen hardly matters), not the flakes' fragment stage.
 //
-// The clock is frozen and set by this program (glfwGetTime and time are wrapped at link
-// time, see bench/CMakeLists.txt). The demo frame advances the tour by 1/30 s; the other
+// The clock is frozen and set by this program (the demo's fixed clock), and the particles are
+// seeded from calendar time 0, as in the demo's benchmark mode. The demo frame advances the tour by 1/30 s; the other
 // kinds reuse that reading, so all see the same camera and the same snow. The demo's own
 // output (frame-time reports, debug messages) goes to frame_bench.log.
 #include <GL/glew.h>
@@ -43,7 +43,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -51,6 +50,7 @@
 
 #include "camera.h"
 #include "demo.h"
+#include "demo_clock.h"
 #include "frame_timing.h"
 #include "overlay.h"
 #include "shaded_pass.h"
@@ -59,13 +59,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double benchTime = 0.0;
-
-void setClock(double seconds) {
-  benchTime = seconds;
-  glfwSetTime(seconds);  // keeps GLFW's own clock in step for anything reading it unwrapped
-}
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -236,7 +229,7 @@ void fastForward(Demo& demo, double& now, double until) {
   const FrameStep* particleStep = findStep("particle step");
   while (now + frameStep <= until + 1e-9) {
     now += frameStep;
-    setClock(now);
+    setFixedDemoClock(now);
     clockStep->run(demo);
     updateCameraFromInput();
     particleStep->run(demo);
@@ -353,14 +346,6 @@ FrameSample measureFrame(Kind kind, Demo& demo, BarePrograms& bare, PassTimer& t
 
 }  // namespace
 
-// Link-time wrappers (-Wl,--wrap=glfwGetTime,--wrap=time) for the demo's libraries: the
-// clock reads the set time, and the particles' seed is the same on every run.
-extern "C" double __wrap_glfwGetTime(void) { return benchTime; }
-extern "C" std::time_t __wrap_time(std::time_t* result) {
-  if (result != nullptr) *result = 0;
-  return 0;
-}
-
 int main(int argc, char** argv) {
   const Clock::time_point processStart = Clock::now();
   const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
@@ -381,8 +366,10 @@ int main(int argc, char** argv) {
 
   Demo demo;
   double now = 0.0;
-  setClock(now);
-  if (!startDemo(demo)) return 1;
+  setFixedDemoClock(now);
+  DemoOptions options;
+  options.fixedSeed = true;
+  if (!startDemo(demo, options)) return 1;
   const double startUpMs = millisecondsSince(processStart);
   renderFrame(demo);
   endFrame(demo);
@@ -406,7 +393,7 @@ int main(int argc, char** argv) {
     std::vector<FrameSample> samples[kindCount];
     for (int frame = 0; frame < frames; ++frame) {
       now += frameStep;
-      setClock(now);
+      setFixedDemoClock(now);
       for (int kind = 0; kind < kindCount; ++kind) {
         samples[kind].push_back(measureFrame(Kind(kind), demo, bare, timer, overlay));
       }

@@ -9,13 +9,14 @@ enum class ClockState { running, paused, fixed };
 
 ClockState state = ClockState::running;
 double heldReading = 0.0;   // the reading while paused or fixed
-double pausedSeconds = 0.0;  // GLFW time spent paused so far, taken off every running reading
+double pausedSeconds = 0.0;  // timer seconds spent paused so far, taken off every running reading
+double (*timerSeconds)() = glfwGetTime;
 
 }  // namespace
 
 double demoClockNow() {
-  // A clock never paused reads GLFW's timer unchanged.
-  return state == ClockState::running ? glfwGetTime() - pausedSeconds : heldReading;
+  // A clock never paused reads its timer unchanged.
+  return state == ClockState::running ? timerSeconds() - pausedSeconds : heldReading;
 }
 
 void setFixedDemoClock(double seconds) {
@@ -28,9 +29,11 @@ void pauseDemoClock(bool paused) {
     heldReading = demoClockNow();
     state = ClockState::paused;
   } else if (!paused && state == ClockState::paused) {
-    pausedSeconds = glfwGetTime() - heldReading;
+    pausedSeconds = timerSeconds() - heldReading;
     state = ClockState::running;
   }
 }
+
+void setDemoClockTimer(double (*timer)()) { timerSeconds = timer != nullptr ? timer : glfwGetTime; }
 
 bool demoClockPaused() { return state == ClockState::paused; }

@@ -3,12 +3,17 @@
 // frame sees exactly the tour time it is given, at any speed.
 #pragma once
 
-// Seconds: glfwGetTime() less the time spent paused, the reading at which the clock is
-// paused, or the reading last given to setFixedDemoClock.
+// Seconds: the timer's reading (glfwGetTime() by default) less the time spent paused, the
+// reading at which the clock is paused, or the reading last given to setFixedDemoClock.
 double demoClockNow();
 
 // From now on demoClockNow returns `seconds`, until the next call.
 void setFixedDemoClock(double seconds);
+
+// The timer a running clock reads, in seconds: GLFW's (glfwGetTime) unless given another
+// here, such as a test's own, which then sees exactly the readings it sets however long the
+// machine takes between setting and reading. Null gives GLFW's back.
+void setDemoClockTimer(double (*timer)());
 
 // Stops the clock at its current reading, or (`paused` false) lets it run on from there.
 // Pausing a paused clock or resuming a running one does nothing.

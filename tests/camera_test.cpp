@@ -28,19 +28,17 @@
 #include "demo_clock.h"
 #include "main_window.h"
 
-// The clock the camera reads. Where the linker can wrap glfwGetTime (see CMakeLists.txt), the
-// camera reads exactly the time a test sets, however long the machine takes between setting
-// and reading it; elsewhere it reads GLFW's clock, set to the same time.
-double testClock = 0.0;
-#if defined(CAMERA_TEST_WRAPS_CLOCK)
-extern "C" double __wrap_glfwGetTime(void) { return testClock; }
-#endif
-
 namespace {
 
+// The timer under the demo's clock: the camera reads exactly the time a test sets, however
+// long the machine takes between setting and reading it.
+double testClock = 0.0;
+
+double readTestClock() { return testClock; }
+
 void setTestClock(double seconds) {
+  setDemoClockTimer(readTestClock);
   testClock = seconds;
-  glfwSetTime(seconds);
 }
 
 void expectVecNear(glm::vec3 actual, glm::vec3 expected, float tolerance, const std::string& what) {
@@ -523,21 +521,20 @@ TEST_F(CameraUpdate, WholeTourAtSixtyFramesPerSecondEndsAtItsLastPoint) {
   expectVecNear(readCameraState().cameraPosition, {-1.68f, 16.6f, 23.0f}, 0.06f, "tour end");
 }
 
-#if defined(CAMERA_TEST_WRAPS_CLOCK)
 // A pause stops the demo's clock where it is; a resume lets it run on from there, the paused
 // time left out of every later reading. The camera stands still while it is stopped.
 TEST_F(CameraUpdate, PausedClockHoldsTheTourAndResumesWhereItStopped) {
   setTestClock(10.0);
-  EXPECT_EQ(demoClockNow(), 10.0);  // a clock never paused reads GLFW's unchanged
+  EXPECT_EQ(demoClockNow(), 10.0);  // a clock never paused reads its timer unchanged
   updateAt(10.0);
   updateAt(12.0);
   pauseDemoClock(true);
   EXPECT_TRUE(demoClockPaused());
   const CameraState paused = readCameraState();
-  for (double glfwTime : {13.0, 20.0, 50.0}) {
-    updateAt(glfwTime);
-    EXPECT_EQ(demoClockNow(), 12.0) << glfwTime;
-    EXPECT_EQ(readCameraState().cameraPosition, paused.cameraPosition) << glfwTime;
+  for (double timerTime : {13.0, 20.0, 50.0}) {
+    updateAt(timerTime);
+    EXPECT_EQ(demoClockNow(), 12.0) << timerTime;
+    EXPECT_EQ(readCameraState().cameraPosition, paused.cameraPosition) << timerTime;
   }
   pauseDemoClock(false);
   pauseDemoClock(false);  // resuming a running clock changes nothing
@@ -548,6 +545,5 @@ TEST_F(CameraUpdate, PausedClockHoldsTheTourAndResumesWhereItStopped) {
   updateAt(51.5);
   EXPECT_DOUBLE_EQ(readCameraState().previousUpdateTime - readCameraState().tourStartTime, 3.5);
 }
-#endif
 
 }  // namespace

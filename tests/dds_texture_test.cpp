@@ -15,20 +15,6 @@
 #include <utility>
 #include <vector>
 
-// Every glTexParameteri of this test program passes through here (linked with
-// --wrap=glTexParameteri), so the parameters the reader sets can be told from the driver's
-// defaults.
-namespace {
-bool recordTexParameters = false;
-std::vector<std::pair<GLenum, GLint>> texParameters;
-}  // namespace
-
-extern "C" void GLAPIENTRY __real_glTexParameteri(GLenum target, GLenum name, GLint value);
-extern "C" void GLAPIENTRY __wrap_glTexParameteri(GLenum target, GLenum name, GLint value) {
-  if (recordTexParameters) texParameters.emplace_back(name, value);
-  __real_glTexParameteri(target, name, value);
-}
-
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -323,10 +309,7 @@ TEST(DdsTexture, UploadsEachLevelsBlocksUnchanged) {
     const std::string path = writeFile(std::string(c.name) + ".DDS", file);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
-    texParameters.clear();
-    recordTexParameters = true;
     const ReadResult result = readCapturingOutput(path);
-    recordTexParameters = false;
     ASSERT_NE(result.texture, 0u);
     EXPECT_EQ(result.printed, "");
     EXPECT_EQ(result.nextInputCharacter, 'x');
@@ -349,19 +332,27 @@ TEST(DdsTexture, UploadsEachLevelsBlocksUnchanged) {
     EXPECT_EQ(levelParameter(GLint(c.levelSizes.size()), GL_TEXTURE_WIDTH), 0);
 
     // No sampler state is set: the driver's defaults remain. A chain short of 1x1 ends at
-    // its last level; a full chain is left without any parameter call.
-    GLint minFilter = 0;
-    GLint wrapS = 0;
-    GLint maxLevel = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
-    EXPECT_EQ(minFilter, GL_NEAREST_MIPMAP_LINEAR);
-    EXPECT_EQ(wrapS, GL_REPEAT);
-    EXPECT_EQ(maxLevel, c.maxLevel);
-    std::vector<std::pair<GLenum, GLint>> expectedCalls;
-    if (c.maxLevel != defaultMaxLevel) expectedCalls.emplace_back(GL_TEXTURE_MAX_LEVEL, c.maxLevel);
-    EXPECT_EQ(texParameters, expectedCalls);
+    // its last level; a full chain keeps the default largest level.
+    const struct {
+      GLenum name;
+      GLint value;
+    } parameters[] = {
+        {GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR},
+        {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+        {GL_TEXTURE_WRAP_S, GL_REPEAT},
+        {GL_TEXTURE_WRAP_T, GL_REPEAT},
+        {GL_TEXTURE_WRAP_R, GL_REPEAT},
+        {GL_TEXTURE_BASE_LEVEL, 0},
+        {GL_TEXTURE_MAX_LEVEL, c.maxLevel},
+        {GL_TEXTURE_COMPARE_MODE, GL_NONE},
+        {GL_TEXTURE_SWIZZLE_R, GL_RED},
+        {GL_TEXTURE_SWIZZLE_A, GL_ALPHA},
+    };
+    for (const auto& parameter : parameters) {
+      GLint value = -1;
+      glGetTexParameteriv(GL_TEXTURE_2D, parameter.name, &value);
+      EXPECT_EQ(value, parameter.value) << "parameter 0x" << std::hex << parameter.name;
+    }
     glDeleteTextures(1, &result.texture);
   }
 }

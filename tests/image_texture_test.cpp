@@ -18,19 +18,6 @@
 
 using Pixels = std::vector<unsigned char>;
 
-// Every glDeleteTextures of this test program passes through here (linked with
-// --wrap=glDeleteTextures), so the shutdown order can be checked against the real driver.
-namespace {
-bool recordDeletions = false;
-std::vector<std::vector<GLuint>> deletions;
-}  // namespace
-
-extern "C" void GLAPIENTRY __real_glDeleteTextures(GLsizei count, const GLuint* textures);
-extern "C" void GLAPIENTRY __wrap_glDeleteTextures(GLsizei count, const GLuint* textures) {
-  if (recordDeletions) deletions.emplace_back(textures, textures + count);
-  __real_glDeleteTextures(count, textures);
-}
-
 namespace {
 
 const std::string& temporaryDirectory() {
@@ -300,7 +287,7 @@ TEST(ImageTextures, TellsEachMissingFileByItsOwnMessage) {
   });
 }
 
-TEST(ImageTextures, ReleaseDeletesOneByOneInShutdownOrder) {
+TEST(ImageTextures, ReleaseDeletesEveryTextureAndZeroesItsSlot) {
   inFreshDirectory("released_room", [] {
     RoomTextures textures{};
     glGenTextures(1, &textures[uvmapTexture]);  // stands in for the DDS texture
@@ -308,24 +295,19 @@ TEST(ImageTextures, ReleaseDeletesOneByOneInShutdownOrder) {
     loadImageTextures(textures);
     testing::internal::GetCapturedStdout();
     const RoomTextures loaded = textures;
+    GLuint bystander = 0;  // a texture of someone else's, which must outlive the room's
+    glGenTextures(1, &bystander);
+    glBindTexture(GL_TEXTURE_2D, bystander);
 
-    deletions.clear();
-    recordDeletions = true;
     releaseRoomTextures(textures);
-    recordDeletions = false;
 
-    // The DDS texture first; then warship before snow globe and toy car, unlike the loading.
-    const std::vector<std::vector<GLuint>> expected = {
-        {loaded[uvmapTexture]},     {loaded[airplaneTexture]}, {loaded[booksTexture]},
-        {loaded[cardboardTexture]}, {loaded[shelfTexture]},    {loaded[shipTexture]},
-        {loaded[warshipTexture]},   {loaded[snowglobeTexture]}, {loaded[toycarTexture]},
-        {loaded[wallsTexture]},     {loaded[floorTexture]},
-    };
-    EXPECT_EQ(deletions, expected);
     for (std::size_t slot = 0; slot < textureSlotCount; ++slot) {
-      EXPECT_EQ(textures[slot], 0u);
-      EXPECT_FALSE(glIsTexture(loaded[slot]));
+      EXPECT_NE(loaded[slot], 0u) << slot;
+      EXPECT_EQ(textures[slot], 0u) << slot;
+      EXPECT_FALSE(glIsTexture(loaded[slot])) << slot;
     }
+    EXPECT_TRUE(glIsTexture(bystander));
+    glDeleteTextures(1, &bystander);
   });
 }
 

@@ -35,6 +35,20 @@ struct RecordedCall {
 
 std::vector<RecordedCall>* recording = nullptr;
 
+// glDrawElements is OpenGL 1.1, exported by the GL library rather than loaded by GLEW, so it
+// cannot be swapped like the uniform calls below. The driver counts the draws instead: a
+// primitives-generated query runs from each recorded call to the next, and the triangles it
+// counted in between are recorded as one glDrawElements of three indices a triangle.
+GLuint primitivesQuery = 0;
+
+void recordDrawsSinceLastCall() {
+  glEndQuery(GL_PRIMITIVES_GENERATED);
+  GLuint triangles = 0;
+  glGetQueryObjectuiv(primitivesQuery, GL_QUERY_RESULT, &triangles);
+  if (triangles > 0) recording->push_back({"glDrawElements", GLint(3 * triangles), {}});
+  glBeginQuery(GL_PRIMITIVES_GENERATED, primitivesQuery);
+}
+
 PFNGLUNIFORMMATRIX4FVPROC driverUniformMatrix4fv = nullptr;
 PFNGLUNIFORM3FPROC driverUniform3f = nullptr;
 PFNGLUNIFORM1IPROC driverUniform1i = nullptr;
@@ -42,6 +56,7 @@ PFNGLUNIFORM1IPROC driverUniform1i = nullptr;
 void GLAPIENTRY recordUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
                                        const GLfloat* value) {
   if (recording) {
+    recordDrawsSinceLastCall();
     recording->push_back({"glUniformMatrix4fv", location, std::vector<float>(value, value + 16),
                           count == 1 && transpose == GL_FALSE});
   }
@@ -49,31 +64,22 @@ void GLAPIENTRY recordUniformMatrix4fv(GLint location, GLsizei count, GLboolean 
 }
 
 void GLAPIENTRY recordUniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z) {
-  if (recording) recording->push_back({"glUniform3f", location, {x, y, z}});
+  if (recording) {
+    recordDrawsSinceLastCall();
+    recording->push_back({"glUniform3f", location, {x, y, z}});
+  }
   driverUniform3f(location, x, y, z);
 }
 
 void GLAPIENTRY recordUniform1i(GLint location, GLint value) {
-  if (recording) recording->push_back({"glUniform1i", location, {float(value)}});
+  if (recording) {
+    recordDrawsSinceLastCall();
+    recording->push_back({"glUniform1i", location, {float(value)}});
+  }
   driverUniform1i(location, value);
 }
 
-}  // namespace
-
-// glDrawElements is OpenGL 1.1, exported by the GL library rather than loaded by GLEW: the
-// test is linked with it wrapped (see tests/CMakeLists.txt), so the code linked into it calls
-// this recorder, which hands every call on to the library's own.
-extern "C" void GLAPIENTRY __real_glDrawElements(GLenum mode, GLsizei count, GLenum type,
-                                                 const void* indices);
-extern "C" void GLAPIENTRY __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type,
-                                                 const void* indices) {
-  if (recording) recording->push_back({"glDrawElements", count, {}});
-  __real_glDrawElements(mode, count, type, indices);
-}
-
-namespace {
-
-// Installs the recorders for as long as it lives.
+// Records the uniform calls and the draws from its construction until stop().
 class CallRecorder {
  public:
   CallRecorder() {
@@ -83,16 +89,25 @@ class CallRecorder {
     __glewUniformMatrix4fv = recordUniformMatrix4fv;
     __glewUniform3f = recordUniform3f;
     __glewUniform1i = recordUniform1i;
+    glGenQueries(1, &primitivesQuery);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, primitivesQuery);
     recording = &calls;
   }
-  ~CallRecorder() {
+  ~CallRecorder() { stop(); }
+  CallRecorder(const CallRecorder&) = delete;
+  CallRecorder& operator=(const CallRecorder&) = delete;
+
+  // Records the draws since the last call, and hands the calls back to the driver.
+  void stop() {
+    if (recording == nullptr) return;
+    recordDrawsSinceLastCall();
     recording = nullptr;
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glDeleteQueries(1, &primitivesQuery);
     __glewUniformMatrix4fv = driverUniformMatrix4fv;
     __glewUniform3f = driverUniform3f;
     __glewUniform1i = driverUniform1i;
   }
-  CallRecorder(const CallRecorder&) = delete;
-  CallRecorder& operator=(const CallRecorder&) = delete;
 
   std::size_t count(const std::string& function) const {
     const auto named = [&](const RecordedCall& c) { return c.function == function; };
@@ -331,6 +346,7 @@ TEST_F(RenderPasses, ProgramsLinkWithTheNamesTypesAndLocationsTheHostUses) {
 TEST_F(RenderPasses, ShadowPassSetsEachObjectsLightMatrixThenDrawsIt) {
   CallRecorder recorder;
   renderShadowMapPass(shadow, sceneVertexArray, objects);
+  recorder.stop();
 
   ASSERT_EQ(recorder.calls.size(), 2 * sceneObjectCount);
   for (std::size_t i = 0; i < sceneObjectCount; ++i) {
@@ -369,6 +385,7 @@ TEST_F(RenderPasses, ShadedPassSetsEveryUniformAndBothUnitsForEveryObject) {
   glBindVertexArray(sceneVertexArray);  // as the shadow-map pass leaves it
   CallRecorder recorder;
   renderShadedPass(shaded, objects, shadow.depthMap, 0, windowSize, windowSize);
+  recorder.stop();
 
   EXPECT_EQ(recorder.count("glUniformMatrix4fv"), 60u);
   EXPECT_EQ(recorder.count("glUniform3f"), 15u);

@@ -10,10 +10,9 @@
 // on a software driver. --draw-every-frame draws and swaps every frame instead (the same
 // picture, slowly), to check that claim.
 //
-// The clock stands still while a frame runs: this program is linked with glfwGetTime and
-// time wrapped (see tools/capture/CMakeLists.txt), so every reading the demo takes inside a
-// frame is the set time, and the particles' seed is the same on every run: the same TIME
-// gives the same picture.
+// The clock stands still while a frame runs: the demo's clock is fixed at the set time before
+// each frame, so every reading the demo takes inside a frame is that time, and the particles
+// are seeded from calendar time 0, as in the benchmark: the same TIME gives the same picture.
 //
 // Bad arguments end it with status 2 and one line on standard error saying which and why: a
 // TIME that is not a number of seconds from 0 to an hour, a WIDTH or HEIGHT that is not a
@@ -27,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -36,16 +34,10 @@
 
 #include "data_folder.h"
 #include "demo.h"
+#include "demo_clock.h"
 #include "frame_capture.h"
 
 namespace {
-
-double captureTime = 0.0;
-
-void setClock(double seconds) {
-  captureTime = seconds;
-  glfwSetTime(seconds);  // keeps GLFW's own clock in step for anything reading it unwrapped
-}
 
 constexpr double frameStep = 1.0 / 30.0;
 // The latest tour time taken: an hour is 108 000 frames, some minutes on a software driver.
@@ -105,20 +97,6 @@ std::string checkSide(const char* name, int side, int largest) {
 
 }  // namespace
 
-// Link-time wrappers (-Wl,--wrap=glfwGetTime,--wrap=time) for the demo's libraries.
-extern "C" double __wrap_glfwGetTime(void) { return captureTime; }
-extern "C" std::time_t __wrap_time(std::time_t* result) {
-  if (result != nullptr) *result = 0;
-  return 0;
-}
-#if defined(_WIN32)
-// MinGW's time() is an inline call of the C library's _time64 through its import pointer,
-// __imp__time64; the link wraps that pointer (-Wl,--wrap=__imp__time64) to point here.
-extern "C" {
-std::time_t (*__wrap___imp__time64)(std::time_t*) = __wrap_time;
-}
-#endif
-
 int main(int argc, char** argv) {
   // ---- The arguments, read before any window opens ----
   const char* program = argv[0];
@@ -160,8 +138,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   Demo demo;
-  setClock(0.0);
-  if (!startDemo(demo)) return 1;
+  setFixedDemoClock(0.0);
+  DemoOptions options;
+  options.fixedSeed = true;
+  if (!startDemo(demo, options)) return 1;
   if (resize) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
@@ -179,7 +159,7 @@ int main(int argc, char** argv) {
   // ---- The frames up to TIME, the last one drawn and read back ----
   const long steps = std::lround(std::floor(tourTime / frameStep + 1e-9));
   for (long k = 0; k < steps; ++k) {
-    setClock(static_cast<double>(k) * frameStep);
+    setFixedDemoClock(static_cast<double>(k) * frameStep);
     if (drawEveryFrame) {
       renderFrame(demo);
       finishFrame(demo);
@@ -187,7 +167,7 @@ int main(int argc, char** argv) {
       advanceFrameWithoutDrawing(demo);
     }
   }
-  setClock(tourTime);
+  setFixedDemoClock(tourTime);
   renderFrame(demo);
   int framebufferWidth = 0, framebufferHeight = 0;
   glfwGetFramebufferSize(demo.window, &framebufferWidth, &framebufferHeight);
