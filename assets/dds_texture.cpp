@@ -176,5 +176,12 @@ GLuint readDdsTexture(const char* path, LoadFailures* failures) {
     reportDdsProblem(path, image, failures);
     return 0;
   }
-  return uploadDdsLevels(image, data.get());
+  const GlErrorWatch watch = watchGlErrors(failures);
+  GLuint texture = uploadDdsLevels(image, data.get());
+  if (glErrorWhileLoading(watch, failures, path)) {
+    // A texture whose upload the driver refused is not used, like one whose file failed.
+    glDeleteTextures(1, &texture);
+    texture = 0;
+  }
+  return texture;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 GLuint loadImageTexture(const char* path, const char* failureMessage, LoadFailures* failures) {
+  const GlErrorWatch watch = watchGlErrors(failures);
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -44,6 +45,7 @@ GLuint loadImageTexture(const char* path, const char* failureMessage, LoadFailur
                                     : std::string("cannot be decoded (") + stbi_failure_reason() + ")");
   }
   stbi_image_free(pixels);
+  glErrorWhileLoading(watch, failures, path);
   return texture;
 }
 

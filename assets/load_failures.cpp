@@ -31,3 +31,16 @@ void countReportedGlError() { ++reportedGlErrors; }
 void addLoadFailure(LoadFailures* failures, const std::string& path, const std::string& reason) {
   if (failures != nullptr) failures->push_back(path + ": " + reason);
 }
+
+GlErrorWatch watchGlErrors(const LoadFailures* failures) {
+  return {reportedGlErrors, failures != nullptr ? failures->size() : 0};
+}
+
+bool glErrorWhileLoading(const GlErrorWatch& watch, LoadFailures* failures,
+                         const std::string& path) {
+  if (reportedGlErrors == watch.errorsBefore) return false;
+  if (failures != nullptr && failures->size() == watch.failuresBefore) {
+    addLoadFailure(failures, path, "the OpenGL driver reported an error while loading it");
+  }
+  return true;
+}

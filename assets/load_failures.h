@@ -2,6 +2,7 @@
 // and the reason, for start-up to report before it gives up.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,18 @@ void countReportedGlError();
 
 // Adds "PATH: REASON" to `failures`, when there is a list to add to.
 void addLoadFailure(LoadFailures* failures, const std::string& path, const std::string& reason);
+
+// Where one file's load began: the driver's error count and the length of the failure list.
+struct GlErrorWatch {
+  unsigned long long errorsBefore = 0;
+  std::size_t failuresBefore = 0;
+};
+
+// Starts watching one file's load for OpenGL errors.
+GlErrorWatch watchGlErrors(const LoadFailures* failures);
+
+// True when the driver reported an OpenGL error since `watch` began: what the load made may
+// be half made. Unless the load has named a failure of its own since, adds "PATH: the OpenGL
+// driver reported an error while loading it" to `failures` then.
+bool glErrorWhileLoading(const GlErrorWatch& watch, LoadFailures* failures,
+                         const std::string& path);

@@ -49,6 +49,7 @@ GLuint uploadIndexBuffer(const std::vector<std::uint16_t>& indices) {
 }
 
 Mesh loadMesh(const char* path, LoadFailures* failures) {
+  const GlErrorWatch watch = watchGlErrors(failures);
   MeshArrays corners;
   // A model that cannot be read stays empty; so does one that holds no face, which the room
   // would then lack.
@@ -82,6 +83,7 @@ Mesh loadMesh(const char* path, LoadFailures* failures) {
   mesh.normalVectorBuffer = uploadVec3Buffer(indexed.normals);
   mesh.indexBuffer = uploadIndexBuffer(indexed.indices);
   mesh.indexCount = static_cast<GLuint>(indexed.indices.size());
+  glErrorWhileLoading(watch, failures, path);
   return mesh;
 }
 

@@ -103,6 +103,9 @@ struct Stage {
 // open; any other missing file compiles as an empty source and the driver's logs say so.
 // Every file that cannot be read, every failed compile and a failed link add to `failures`.
 GLuint buildFromStages(std::vector<Stage>& stages, bool detachAfterLink, LoadFailures* failures) {
+  const GlErrorWatch watch = watchGlErrors(failures);
+  std::string files;  // "a.vertexshader + b.fragmentshader"
+  for (const Stage& stage : stages) files += (files.empty() ? "" : " + ") + std::string(stage.path);
   for (Stage& stage : stages) stage.shader = glCreateShader(stage.type);
   const std::size_t failuresBefore = failures != nullptr ? failures->size() : 0;
   for (const Stage& stage : stages) {
@@ -131,8 +134,6 @@ GLuint buildFromStages(std::vector<Stage>& stages, bool detachAfterLink, LoadFai
   // under the names of all the program's files.
   if (failures != nullptr && failures->size() == failuresBefore &&
       failedWithLog(program, glGetProgramiv, GL_LINK_STATUS, log)) {
-    std::string files;
-    for (const Stage& stage : stages) files += (files.empty() ? "" : " + ") + std::string(stage.path);
     failures->push_back(linesNamed("the program of " + files, log));
   }
 
@@ -140,6 +141,7 @@ GLuint buildFromStages(std::vector<Stage>& stages, bool detachAfterLink, LoadFai
     for (Stage& stage : stages) glDetachShader(program, stage.shader);
   }
   for (Stage& stage : stages) glDeleteShader(stage.shader);
+  glErrorWhileLoading(watch, failures, "the program of " + files);
   return program;
 }
 
