@@ -77,4 +77,14 @@ case_ "two files at once, each named" '^texture/ship/ship\.jpg: No such file or 
   'rm texture/ship/ship.jpg objects/planM.obj'
 [ "$(grep -c '^objects/planM\.obj: ' "$scratch/err")" -eq 1 ] ||
   fail "the plane, loaded twice, is not named once: $(cat "$scratch/err")"
+case_ "an oversized image, an empty model and a binary model at once" \
+  '^objects/toycarM\.obj: is empty$' \
+  'cp "$fixtures/grey-65535x1.png" texture/ship/ship.jpg && : >objects/toycarM.obj &&
+   printf "\x7fELF\002\001\001\000" >objects/warshipM.obj'
+mapfile -t lines <"$scratch/err"
+[ "${#lines[@]}" -eq 3 ] &&
+  [[ ${lines[0]} == "texture/ship/ship.jpg: 65535 x 1 pixels, larger than "* ]] &&
+  [ "${lines[1]}" = "objects/toycarM.obj: is empty" ] &&
+  [ "${lines[2]}" = "objects/warshipM.obj: binary data at line 1" ] ||
+  fail "the three files are not named one line each, in load order: $(cat "$scratch/err")"
 exit $failed
