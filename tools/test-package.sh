@@ -20,6 +20,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 started=$SECONDS
 step() { echo "== package check: $* ($((SECONDS - started)) s)"; }
 die() { echo "test-package.sh: $*" >&2; exit 1; }
+trap 'echo "test-package.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 
 [ "$(id -u)" -eq 0 ] || die "needs root (apt-get install and purge, a user of its own)"
 if [ $# -eq 0 ]; then
@@ -87,7 +88,7 @@ run_installed() {
     failures+=("$what: room_demo --benchmark=30 failed: $(tail -n 2 "$work/$what.log" | tr '\n' ' ')")
     return
   fi
-  grep -E '^(median|frames per second)' "$work/$what.log" | sed "s/^/$what: /" || true
+  grep -E 'frames [0-9]+, median' "$work/$what.log" | sed "s/^/$what: /" || true
   if [ ! -s "$home/x.png" ]; then
     failures+=("$what: the run left no x.png in the home folder")
   elif cmp -s "$home/x.png" "$reference"; then
@@ -129,7 +130,7 @@ else
 fi
 
 step "tar -xzf $(basename "$tarball") -C /opt"
-top_dir=$(tar -tzf "$tarball" | head -n 1 | cut -d/ -f1)
+top_dir=$(tar -tzf "$tarball" | awk -F/ 'NR == 1 { print $1 }')
 opt_dir=/opt/$top_dir
 [ ! -e "$opt_dir" ] || die "$opt_dir exists already"
 tar -xzf "$tarball" -C /opt
