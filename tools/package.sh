@@ -21,8 +21,13 @@ report=$(desktop-file-validate app/room-demo.desktop 2>&1) ||
   { echo "package.sh: app/room-demo.desktop is not a valid desktop entry: $report" >&2; exit 1; }
 
 rm -f "$build"/room-demo_*.deb "$build"/room-demo-*.tar.gz
-(cd "$build" && cpack >cpack.log 2>&1) ||
-  { echo "package.sh: cpack failed; see $build/cpack.log: $(grep -m1 -i error "$build/cpack.log")" >&2; exit 1; }
+if ! (cd "$build" && cpack >cpack.log 2>&1); then
+  # CMake's own errors give their place on one line and the reason on the next.
+  reason=$(awk '/CMake Error/ { getline; while ($0 ~ /^ *$/) getline; sub(/^ +/, ""); print; exit }
+                /[Ee]rror/ { print; exit }' "$build/cpack.log")
+  echo "package.sh: cpack failed (see $build/cpack.log): $reason" >&2
+  exit 1
+fi
 deb=$(ls "$build"/room-demo_*.deb)
 tarball=$(ls "$build"/room-demo-*.tar.gz)
 for file in "$deb" "$tarball"; do
