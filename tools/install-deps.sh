@@ -9,8 +9,8 @@
 #                              without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the
 #                              virtual display and the recorder of tools/demo.sh's headless run
 #   install-deps.sh --package  what building the demo's packages needs (tools/package.sh):
-#                              the demo's own set, dpkg-shlibdeps (dpkg-dev) and
-#                              desktop-file-validate (desktop-file-utils)
+#                              the demo's own set, file and dpkg-shlibdeps (dpkg-dev) for
+#                              CPack, and desktop-file-validate (desktop-file-utils)
 #   install-deps.sh --check-package
 #                              what trying an installed package needs (tools/test-package.sh):
 #                              the virtual display, nothing of the build's
@@ -76,7 +76,9 @@ case "${1:-}" in
     fi
     ;;
   --package)
-    packages=("${demo_packages[@]}" dpkg-dev desktop-file-utils)
+    # CPack finds the programs among the installed files with `file`, then dpkg-shlibdeps
+    # (dpkg-dev) reads what they link; desktop-file-validate checks the desktop entry.
+    packages=("${demo_packages[@]}" file dpkg-dev desktop-file-utils)
     why="to build the demo's packages"
     ;;
   --check-package)
