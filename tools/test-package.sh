@@ -39,8 +39,6 @@ tarball=$(ls "$packages"/room-demo-*.tar.gz 2>/dev/null | head -n 1)
 if dpkg-query -W -f='${Status}' room-demo 2>/dev/null | grep -q 'install ok installed'; then
   die "room-demo is installed on this machine already: purge it first"
 fi
-bash "$top/tools/install-deps.sh" --check-package
-
 user=room-demo-check
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -63,6 +61,7 @@ display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 as_user() { su - "$user" -c "cd && $1" </dev/null; }
 
 if [ -d "$reference" ]; then
+  bash "$top/tools/install-deps.sh" --check-package
   step "the reference picture: $reference/room_demo --benchmark=30 --screenshot"
   [ -x "$reference/room_demo" ] || die "no room_demo in $reference (run tools/test.sh first)"
   (cd "$work" && "${display[@]}" "$reference/room_demo" --benchmark=30 --screenshot reference.png \
@@ -108,6 +107,9 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
 pulled=$(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n' | sort) | grep -vx room-demo || true)
 echo "Depends: $(dpkg-query -W -f='${Depends}' room-demo)"
 echo "apt pulled $(echo "$pulled" | grep -c . || true) packages with it: $(echo $pulled)"
+# The virtual display only now, so that what the package needs (Mesa's driver among it) comes
+# with the package's own Depends.
+bash "$top/tools/install-deps.sh" --check-package
 run_installed deb ""
 
 step "apt-get purge room-demo"
