@@ -1,6 +1,9 @@
 // Parsing the demo's options.
 #include "command_line.h"
 
+#include <GL/glew.h>  // before GLFW: it must come before any other GL header
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "build_info.h"
 
 namespace {
 
@@ -177,6 +182,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     const std::string_view name = argument.substr(0, equals);
     if (argument == "--help" || argument == "-h") {
       commandLine.action = CommandLine::Action::help;
+    } else if (argument == "--version") {
+      commandLine.action = CommandLine::Action::version;
     } else if (argument == "--windowed") {
       commandLine.window.windowed = true;
       // The size is optional: the next argument is one unless it is another option.
@@ -231,7 +238,7 @@ void printHelp(std::FILE* out) {
   std::fputs(
       "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--window-system x11|wayland] [--data DIR]\n"
       "                 [--overlay] [quality options] [--benchmark[=FRAMES] [benchmark options]]\n"
-      "                 [--help]\n"
+      "                 [--help] [--version]\n"
       "\n"
       "A furnished room lit by one shadow-casting light, seen through a 30-second camera\n"
       "tour and then free look, with snow falling in a snow globe.\n"
@@ -246,6 +253,8 @@ void printHelp(std::FILE* out) {
       "  --data DIR                 read shader/, objects/ and texture/ from DIR\n"
       "  --overlay                  show the overlay (F1) from the start\n"
       "  -h, --help                 print this help and exit\n"
+      "  --version                  print the version, and those of the window library\n"
+      "                             and the OpenGL loader it was built with, and exit\n"
       "\n"
       "Quality options (each checked against the OpenGL driver's limits):\n"
       "  --particles N              room for N snow flakes (default 100000)\n"
@@ -282,10 +291,22 @@ void printHelp(std::FILE* out) {
       "               once the tour is over\n"
       "\n"
       "Files: the demo reads its shaders from shader/, its models from objects/ and its\n"
-      "textures from texture/, in the working directory when it holds all three, otherwise\n"
-      "in the demo's own folder (the build puts them there), or in the folder --data names.\n"
+      "textures from texture/: in the working directory when it holds all three, otherwise\n"
+      "in the demo's own folder (where the build, and an install on Windows, put them),\n"
+      "otherwise in ../share/room-demo from the demo's own folder (where an install on\n"
+      "Linux puts them); or in the folder --data names.\n"
       "It prints the average frame time once a second on standard output.\n",
       out);
   std::fprintf(out, "\nWindow systems this build opens its window on: %s.\n",
                windowSystemsOffered().c_str());
+}
+
+std::string versionLine() {
+  // GLFW's version is the one of the headers the demo was compiled with; GLEW's string needs
+  // no context, and GLEW is compiled into the demo or its shared library is the one built
+  // against.
+  const auto* glew = reinterpret_cast<const char*>(glewGetString(GLEW_VERSION));
+  return std::string("room_demo ") + demoVersion + " (GLFW " + std::to_string(GLFW_VERSION_MAJOR) +
+         "." + std::to_string(GLFW_VERSION_MINOR) + "." + std::to_string(GLFW_VERSION_REVISION) +
+         ", GLEW " + (glew != nullptr ? glew : "unknown") + ")";
 }

@@ -43,7 +43,7 @@ struct BenchmarkOptions {
 };
 
 struct CommandLine {
-  enum class Action { run, help, fail };
+  enum class Action { run, help, version, fail };
   Action action = Action::run;
   WindowOptions window;
   QualityOptions quality;
@@ -62,9 +62,15 @@ struct CommandLine {
 //   --benchmark[=FRAMES], and with it --benchmark-from SECONDS, --csv FILE,
 //                              --screenshot FILE
 //   --help, -h                 the help text
+//   --version                  the version line
 // Every option with a value also takes the form --option=VALUE. A size is two decimal
 // numbers from 1 to 16384 joined by a lower-case x.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The options, the controls and the files the demo reads, for --help.
 void printHelp(std::FILE* out);
+
+// One line for --version: the demo's version, and the versions of the window library and
+// the OpenGL loader it was built with, e.g. "room_demo 1.0.0 (GLFW 3.3.8, GLEW 2.2.0)".
+// Needs no window and no context.
+std::string versionLine();

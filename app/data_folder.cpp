@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "build_info.h"
+
 #if defined(_WIN32)
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -52,15 +54,30 @@ fs::path executableFolder() {
 #endif
 }
 
+fs::path installedDataFromExecutable() { return fs::path(demoInstalledDataFromExecutable); }
+
 std::vector<fs::path> dataFolderCandidates(const std::string& given) {
   if (!given.empty()) return {fs::path(given)};
   std::vector<fs::path> candidates;
+  // A folder reached twice (the demo started in its own folder) is looked at once, so the
+  // failure line names each place once.
+  const auto add = [&candidates](const fs::path& folder) {
+    for (const fs::path& earlier : candidates) {
+      std::error_code error;
+      if (earlier == folder || fs::equivalent(earlier, folder, error)) return;
+    }
+    candidates.push_back(folder);
+  };
   std::error_code error;
   const fs::path working = fs::current_path(error);
-  if (!error) candidates.push_back(working);
+  if (!error) add(working);
   const fs::path executable = executableFolder();
-  if (!executable.empty() && (candidates.empty() || !fs::equivalent(executable, working, error))) {
-    candidates.push_back(executable);
+  if (!executable.empty()) {
+    add(executable);
+    // Named without "..", as /usr/share/room-demo, in the failure line.
+    if (!installedDataFromExecutable().empty()) {
+      add((executable / installedDataFromExecutable()).lexically_normal());
+    }
   }
   return candidates;
 }

@@ -11,7 +11,9 @@
 inline const char* const dataFolderNames[] = {"shader", "objects", "texture"};
 
 // The places to look for the data, in order: `given` alone when not empty (the user named
-// it); otherwise the working directory, then the folder of the running executable.
+// it); otherwise the working directory, the folder of the running executable (a build
+// folder, or a Windows install), then the installed data folder relative to the executable
+// (../share/room-demo beside bin/). A place equal to an earlier one is left out.
 std::vector<std::filesystem::path> dataFolderCandidates(const std::string& given);
 
 // The first candidate that holds all three data folders, in `found`; true then. Otherwise
@@ -26,3 +28,7 @@ bool enterDataFolder(const std::string& given, std::string& error);
 
 // The folder of the running executable; empty when the system does not tell.
 std::filesystem::path executableFolder();
+
+// Where an install puts the data, relative to the executable's folder ("../share/room-demo"
+// on Linux; empty where the data sits beside the executable, as on Windows).
+std::filesystem::path installedDataFromExecutable();

@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::help:
       printHelp(stdout);
       return 0;
+    case CommandLine::Action::version:
+      std::printf("%s\n", versionLine().c_str());
+      return 0;
     case CommandLine::Action::fail:
       std::fprintf(stderr, "room_demo: %s; see room_demo --help\n", commandLine.error.c_str());
       return 2;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ TEST(CommandLine, ReadsTheWindowOptions) {
       {{"--windowed", "--help"}, CommandLine::Action::help, true, 1280, 720},
       {{"--help"}, CommandLine::Action::help, false, 1280, 720},
       {{"-h"}, CommandLine::Action::help, false, 1280, 720},
+      {{"--version"}, CommandLine::Action::version, false, 1280, 720},
+      {{"--windowed", "--version"}, CommandLine::Action::version, true, 1280, 720},
+      {{"--version", "--help"}, CommandLine::Action::help, false, 1280, 720},
+      // --version with a benchmark's option prints the version, as --help does.
+      {{"--csv", "out.csv", "--version"}, CommandLine::Action::version, false, 1280, 720},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -155,6 +161,8 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
       {{"--window-system", "mir"}, "'mir' is not a window system for --window-system: give x11"},
       {{"--window-system", "X11"}, "'X11' is not a window system for --window-system"},
       {{"--window-system"}, "--window-system needs x11 or wayland"},
+      {{"--version=1"}, "unknown option '--version=1'"},
+      {{"--version", "extra"}, "unexpected argument 'extra'"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -165,6 +173,14 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
     EXPECT_EQ(commandLine.error.substr(0, c.error.size()), c.error);
     EXPECT_EQ(commandLine.error.find('\n'), std::string::npos);  // one line
   }
+}
+
+TEST(CommandLine, TheVersionLineNamesTheDemoTheWindowLibraryAndTheLoader) {
+  // Each version is a dotted number: a loader that did not say its version would show here.
+  const std::string line = versionLine();
+  EXPECT_TRUE(std::regex_match(
+      line, std::regex(R"(room_demo \d+\.\d+\.\d+ \(GLFW \d+\.\d+\.\d+, GLEW \d+\.\d+\.\d+\))")))
+      << line;
 }
 
 TEST(CommandLine, ChoosesAWindowSystemThisBuildHas) {

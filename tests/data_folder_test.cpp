@@ -69,11 +69,32 @@ TEST(DataFolder, TheFirstPlaceWithAllThreeFoldersIsChosen) {
 
 TEST(DataFolder, AGivenFolderIsTheOnlyPlaceLookedAt) {
   EXPECT_EQ(dataFolderCandidates("some/where"), std::vector<fs::path>{"some/where"});
-  // Otherwise the working directory first, then the executable's folder (this test's).
-  const std::vector<fs::path> found = dataFolderCandidates("");
-  ASSERT_FALSE(found.empty());
-  EXPECT_EQ(found.front(), fs::current_path());
-  EXPECT_FALSE(executableFolder().empty());
+}
+
+TEST(DataFolder, LooksInTheWorkingDirectoryThenBesideTheProgramThenInstalledShare) {
+  // This test runs in the build folder; its program lives in another (tests/).
+  const fs::path executable = executableFolder();
+  ASSERT_FALSE(executable.empty());
+  std::vector<fs::path> expected{fs::current_path()};
+  if (!fs::equivalent(executable, fs::current_path())) expected.push_back(executable);
+#if defined(_WIN32)
+  // An install on Windows puts the data beside the program: no third place.
+  EXPECT_EQ(installedDataFromExecutable(), fs::path());
+#else
+  EXPECT_EQ(installedDataFromExecutable(), fs::path("../share/room-demo"));
+  // Named without "..": the failure line shows the folder a user would look in.
+  expected.push_back(executable.parent_path() / "share" / "room-demo");
+#endif
+  EXPECT_EQ(dataFolderCandidates(""), expected);
+
+  // Started in its own folder, the program's folder is looked at once.
+  const fs::path before = fs::current_path();
+  fs::current_path(executable);
+  const std::vector<fs::path> fromOwnFolder = dataFolderCandidates("");
+  fs::current_path(before);
+  ASSERT_FALSE(fromOwnFolder.empty());
+  EXPECT_EQ(fromOwnFolder.size(), expected.size() - 1);
+  EXPECT_TRUE(fs::equivalent(fromOwnFolder.front(), executable));
 }
 
 TEST(DataFolder, EnteringTheFoundFolderMakesItTheWorkingDirectory) {

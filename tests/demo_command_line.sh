@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # demo_command_line.sh COMMAND...: the demo's options that open no window. --help prints
-# the options, the controls and the files on standard output and ends with status 0; a bad
+# the options, the controls and the files on standard output and ends with status 0; --version
+# prints one line with the version DEMO_VERSION (CMake's) and ends with status 0; a bad
 # option or size ends with status 2 and one line on standard error, without waiting for a
 # key; a --data folder without the data ends with status 1 and one line. A native program (one word) is run without a display, which these paths do not need;
 # a Windows program runs through Wine, whose display is its session's.
@@ -28,6 +29,16 @@ for expected in "--windowed [WIDTHxHEIGHT]" "1280x720" "--help" "Escape" "mouse"
   grep -qF -- "$expected" "$out" || fail "--help does not mention '$expected'"
 done
 echo "--help: status $status, $(wc -l <"$out") lines"
+
+"${run[@]}" --version </dev/null >"$out" 2>"$err"
+status=$?
+line=$(tr -d '\r' <"$out")
+[ "$status" -eq 0 ] || fail "--version ended with status $status"
+[ ! -s "$err" ] || fail "--version wrote to standard error: $(cat "$err")"
+[ "$(tr -d '\r' <"$out" | wc -l)" -eq 1 ] || fail "--version printed not one line: $line"
+pattern="^room_demo ${DEMO_VERSION:-[0-9.]+} \\(GLFW [0-9]+\\.[0-9]+\\.[0-9]+, GLEW [0-9]+\\.[0-9]+\\.[0-9]+\\)\$"
+[[ "$line" =~ $pattern ]] || fail "--version printed '$line', not 'room_demo ${DEMO_VERSION:-X.Y.Z} (GLFW ..., GLEW ...)'"
+echo "--version: status $status, '$line'"
 
 # Standard input stays open and empty (a pipe this script holds both ends of): a program
 # that waited for a key would hang here until the timeout.

@@ -8,6 +8,12 @@
 #                              the window decorations of Wayland desktops, and on a machine
 #                              without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the
 #                              virtual display and the recorder of tools/demo.sh's headless run
+#   install-deps.sh --package  what building the demo's packages needs (tools/package.sh):
+#                              the demo's own set, file and dpkg-shlibdeps (dpkg-dev) for
+#                              CPack, and desktop-file-validate (desktop-file-utils)
+#   install-deps.sh --check-package
+#                              what trying an installed package needs (tools/test-package.sh):
+#                              the virtual display, nothing of the build's
 #   install-deps.sh --plot     adds gnuplot, for tools/benchmark-scaling.sh
 #   install-deps.sh --windows  adds the Windows cross build and Wine (tools/test-windows.sh)
 # As root it installs with apt-get; as another user through sudo, after saying what it
@@ -52,6 +58,7 @@ test_packages=(
   glslang-tools                                          # shader checks
   clang                                                  # fuzzing and sanitizers (runtime below)
   libtinyobjloader-dev libmeshoptimizer-dev              # peers the benchmarks measure against
+  desktop-file-utils                                     # checks the desktop entry
 )
 # The Wayland tests, on Debian 13 only (its GLFW 3.4 opens Wayland windows; Debian 12's draws
 # through X11 alone): a headless compositor, the client library and libxkbcommon for the tests'
@@ -67,6 +74,16 @@ case "${1:-}" in
       packages+=("${headless_packages[@]}")
       why="to build the demo and run it on a virtual display, recording a video"
     fi
+    ;;
+  --package)
+    # CPack finds the programs among the installed files with `file`, then dpkg-shlibdeps
+    # (dpkg-dev) reads what they link; desktop-file-validate checks the desktop entry.
+    packages=("${demo_packages[@]}" file dpkg-dev desktop-file-utils)
+    why="to build the demo's packages"
+    ;;
+  --check-package)
+    packages=(xvfb xauth)
+    why="to run the installed demo on a virtual display"
     ;;
   --plot)
     packages=(gnuplot-nox)                               # the benchmark's plot

@@ -7,6 +7,13 @@
 #                                       tests'; the demo under a virtual display: a video, a
 #                                       screenshot); the packages it installed are listed
 #   bash tools/test.sh                 (installs the rest, builds, runs every test)
+#   bash tools/package.sh              (the packages, .deb and .tar.gz), and renders the
+#                                      reference picture with the build tree's room_demo
+#                                      --benchmark=30 --screenshot from the home folder
+# then, in a second fresh copy of the root file system, runs tools/test-package.sh on those
+# packages (apt installs the .deb and pulls its Depends; a normal user runs the demo from
+# PATH, from their home folder, and its picture must be the reference; the purge must leave
+# nothing; the same for the tarball in /opt);
 # or, given one, COMMAND instead (a shell command line, run as root in a clone in /root).
 #
 # The root file system is made once with mmdebstrap from the Debian archive that the system's
@@ -14,7 +21,7 @@
 # /var/cache/room-demo/debian13) for later runs; each run works on a copy of it, so every run
 # installs its packages as a new machine would (apt's downloaded packages are kept beside it,
 # to spare the network). Needs root (chroot and mounts). Leaves the screenshot and the demo's
-# log in build/debian13/.
+# log in build/debian13/, and the packages in build/debian13/packages/.
 # Usage: test-debian13.sh [COMMAND]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -61,16 +68,20 @@ remove_run() {
 unmount
 trap unmount EXIT
 
+# A fresh copy of the root file system in $run, with the host's devices and apt's cache.
+fresh_root() {
+  remove_run
+  cp -a "$base" "$run"
+  rm -f "$run/.complete"
+  cp /etc/resolv.conf "$run/etc/resolv.conf"
+  mkdir -p "$archives/partial"
+  mount --bind "$archives" "$run/var/cache/apt/archives"
+  mount -t proc proc "$run/proc"
+  mount --rbind /sys "$run/sys" && mount --make-rslave "$run/sys"
+  mount --rbind /dev "$run/dev" && mount --make-rslave "$run/dev"
+}
 step "a fresh copy of the root file system and a clone of HEAD"
-remove_run
-cp -a "$base" "$run"
-rm -f "$run/.complete"
-cp /etc/resolv.conf "$run/etc/resolv.conf"
-mkdir -p "$archives/partial"
-mount --bind "$archives" "$run/var/cache/apt/archives"
-mount -t proc proc "$run/proc"
-mount --rbind /sys "$run/sys" && mount --make-rslave "$run/sys"
-mount --rbind /dev "$run/dev" && mount --make-rslave "$run/dev"
+fresh_root
 
 in_root() {
   chroot "$run" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
@@ -110,6 +121,23 @@ else
     step "as tester: bash tools/test.sh"
     in_root "su - tester -c 'cd room-demo && bash tools/test.sh'" || status=$?
   fi
+  packages=$top/build/debian13/packages
+  rm -rf "$packages"
+  if [ "$status" -eq 0 ]; then
+    step "as tester: bash tools/package.sh"
+    in_root "su - tester -c 'cd room-demo && bash tools/package.sh'" || status=$?
+  fi
+  if [ "$status" -eq 0 ]; then
+    step "as tester, from the home folder: the build tree's room_demo --benchmark=30 --screenshot"
+    in_root "su - tester -c 'xvfb-run -a -s \"-screen 0 1920x1080x24\" room-demo/build/room_demo \
+               --benchmark=30 --screenshot reference.png >reference.log 2>&1'" ||
+      { status=$?; echo "the build tree's benchmark failed: $(tail -n 3 "$run/home/tester/reference.log")" >&2; }
+  fi
+  if [ "$status" -eq 0 ]; then
+    mkdir -p "$packages"
+    cp "$run$clone"/build-package/room-demo_*.deb "$run$clone"/build-package/room-demo-*.tar.gz \
+       "$run/home/tester/reference.png" "$packages/"
+  fi
 fi
 
 mkdir -p "$top/build/debian13"
@@ -121,6 +149,23 @@ if [ $# -eq 0 ] && [ "$status" -eq 0 ]; then
     [ -s "$top/build/debian13/$file" ] || { echo "the demo run left no build/$file" >&2; status=1; }
   done
 fi
+# The packages on a Debian 13 that has none of the build's packages: apt pulls what the .deb
+# depends on.
+if [ $# -eq 0 ] && [ "$status" -eq 0 ]; then
+  unmount
+  step "a second fresh copy of the root file system: the packages installed as a user would"
+  fresh_root
+  git clone -q "$top" "$run/root/room-demo"
+  cp -r "$packages" "$run/root/packages"
+  in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+             --no-install-recommends passwd >/dev/null &&
+           cd /root/room-demo && bash tools/test-package.sh /root/packages /root/packages/reference.png" ||
+    status=$?
+  for file in "$run"/root/packages/*-x.png; do
+    [ -f "$file" ] && cp "$file" "$packages/"
+  done
+fi
+
 unmount
 [ -n "${DEBIAN13_KEEP:-}" ] || remove_run
 step "ended with status $status"

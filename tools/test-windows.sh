@@ -7,6 +7,9 @@
 #   - every test that runs under Wine passes through ctest (the golden frames among them),
 #   - room_demo.exe, started from its build folder, reports frame times and ends with status 0
 #     after Escape (its frame times are printed beside the Linux build's, same display),
+#   - the Windows zip that CPack makes of the installed tree (room_demo.exe, the DLLs its
+#     imports name other than Windows' own, the data beside it), unpacked into a fresh folder,
+#     runs its 30-frame benchmark from another working directory with status 0,
 # and ends non-zero when anything fails. room_demo.exe is left in build-windows/ with shader/,
 # objects/ and texture/ beside it.
 set -euo pipefail
@@ -131,9 +134,11 @@ wine_session "$out"
 # ---- The project, built for Windows (the room generator runs under Wine in the build) ----
 step "Windows build"
 build_started=$SECONDS
+# Wine's system folder tells the install which imported DLLs are Windows' own.
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO_MINGW_ROOT="$mingw" \
   -DGLEW_USE_STATIC_LIBS=ON -DDEMO_WERROR=ON -DDEMO_BENCHMARKS=OFF \
-  -DDEMO_IMGUI_SOURCE_DIR="$imgui_source" >/dev/null
+  -DDEMO_IMGUI_SOURCE_DIR="$imgui_source" \
+  -DDEMO_WINDOWS_SYSTEM_DIR="$WINEPREFIX/drive_c/windows/system32" >/dev/null
 cmake --build "$out" -j "$jobs"
 echo "Windows build: $((SECONDS - build_started)) s"
 
@@ -212,6 +217,48 @@ run_demo() {
 step "room_demo.exe under Wine, then the Linux build on the same display"
 run_demo windows "$out" wine ./room_demo.exe || failures+=("room_demo.exe")
 run_demo linux build ./room_demo || failures+=("room_demo (Linux)")
+
+# ---- The zip a Windows user unpacks: anywhere, started from anywhere ----
+check_zip() {
+  rm -f "$out"/room-demo-*-windows-x86_64.zip
+  if ! (cd "$out" && cpack -G ZIP >cpack.log 2>&1); then
+    echo "cpack -G ZIP failed: $(grep -m 1 -i error "$out/cpack.log")"
+    return 1
+  fi
+  local zip
+  zip=$(ls "$out"/room-demo-*-windows-x86_64.zip)
+  local fresh=$out/zip-check
+  rm -rf "$fresh" && mkdir -p "$fresh/unpacked" "$fresh/elsewhere"
+  (cd "$fresh/unpacked" && cmake -E tar xf "$zip")
+  local folder=$fresh/unpacked/$(basename "$zip" .zip)
+  local missing=() item
+  for item in room_demo.exe room-demo-capture.exe README.md shader objects texture; do
+    [ -e "$folder/$item" ] || missing+=("$item")
+  done
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "$(basename "$zip") has no ${missing[*]}"
+    return 1
+  fi
+  local dlls imports
+  dlls=$(cd "$folder" && ls -- *.dll 2>/dev/null | tr '\n' ' ')
+  imports=$(x86_64-w64-mingw32-objdump -p "$folder/room_demo.exe" |
+            awk '/DLL Name:/ { printf "%s ", $3 }')
+  echo "$(basename "$zip"): $(stat -c %s "$zip") bytes; room_demo.exe imports ${imports}"
+  echo "DLLs beside it: ${dlls:-none, every import is a system DLL}"
+  local status=0
+  (cd "$fresh/elsewhere" &&
+     timeout 900 wine "$folder/room_demo.exe" --benchmark=30 --screenshot x.png \
+       </dev/null >benchmark.log 2>&1) || status=$?
+  if [ "$status" -ne 0 ] || [ ! -s "$fresh/elsewhere/x.png" ]; then
+    echo "the unpacked room_demo.exe --benchmark=30 ended with status $status:"
+    tail -n 5 "$fresh/elsewhere/benchmark.log"
+    return 1
+  fi
+  echo "the unpacked room_demo.exe, started from another folder: status 0;" \
+    "$(grep -m 1 -E 'frames [0-9]+, median' "$fresh/elsewhere/benchmark.log" | tr -d '\r')"
+}
+step "The Windows zip: unpacked into a fresh folder, its benchmark from another folder"
+check_zip || failures+=("the Windows zip")
 
 step "Done"
 for dir in shader objects texture; do

@@ -1,11 +1,14 @@
 // room_generator OUTPUT_DIRECTORY: writes the room's eleven models (objects/) and eleven
 // textures (texture/), the same bytes on every run, and prints what it wrote.
+// room_generator --icon FILE SIZE: writes the demo's icon, the snow globe, as a SIZE x SIZE PNG.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "room_models.h"
 #include "room_textures.h"
+#include "snow_globe_icon.h"
 
 namespace {
 
@@ -58,8 +61,20 @@ bool writeImage(const std::string& path, const Image& image, ImageFormat format)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--icon") {
+    const int size = std::atoi(argv[3]);
+    if (size < 16 || size > 1024) {
+      std::fprintf(stderr, "room_generator: icon size '%s' is not from 16 to 1024\n", argv[3]);
+      return 2;
+    }
+    if (!writePng(argv[2], paintSnowGlobeIcon(size))) {
+      std::fprintf(stderr, "could not write %s\n", argv[2]);
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY | --icon FILE SIZE\n", argv[0]);
     return 2;
   }
   const std::filesystem::path root(argv[1]);

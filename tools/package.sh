@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes the demo's packages for this Debian release: installs what is missing
+# (tools/install-deps.sh --package), builds the demo as a user would (warnings as warnings;
+# neither tests nor benchmarks) into build-package/, checks the desktop entry with
+# desktop-file-validate, and runs CPack there, which leaves
+#   build-package/room-demo_VERSION-1+debNN_amd64.deb      Depends from dpkg-shlibdeps
+#   build-package/room-demo-VERSION-debianNN-x86_64.tar.gz the same installed tree
+# and prints their names, sizes and the package's Depends line.
+# Usage: package.sh [BUILD_DIR]  (BUILD_DIR: another build folder, used as it is configured)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh --package
+build=${1:-build-package}
+if [ $# -eq 0 ]; then
+  cmake -S . -B "$build" -DDEMO_WERROR=OFF -DDEMO_TESTS=OFF -DDEMO_BENCHMARKS=OFF >/dev/null
+fi
+[ -f "$build/CMakeCache.txt" ] || { echo "package.sh: $build is not a configured build folder" >&2; exit 1; }
+cmake --build "$build" -j "$(nproc)"
+
+report=$(desktop-file-validate app/room-demo.desktop 2>&1) ||
+  { echo "package.sh: app/room-demo.desktop is not a valid desktop entry: $report" >&2; exit 1; }
+
+rm -f "$build"/room-demo_*.deb "$build"/room-demo-*.tar.gz
+if ! (cd "$build" && cpack >cpack.log 2>&1); then
+  # CMake's own errors give their place on one line and the reason on the next.
+  reason=$(awk '/CMake Error/ { getline; while ($0 ~ /^ *$/) getline; sub(/^ +/, ""); print; exit }
+                /[Ee]rror/ { print; exit }' "$build/cpack.log")
+  echo "package.sh: cpack failed (see $build/cpack.log): $reason" >&2
+  exit 1
+fi
+deb=$(ls "$build"/room-demo_*.deb)
+tarball=$(ls "$build"/room-demo-*.tar.gz)
+for file in "$deb" "$tarball"; do
+  printf '%s: %s bytes (%s)\n' "$file" "$(stat -c %s "$file")" "$(du -h "$file" | cut -f1)"
+done
+echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+echo "Installed-Size: $(dpkg-deb -f "$deb" Installed-Size) KiB"
