@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -178,9 +177,13 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
 TEST(CommandLine, TheVersionLineNamesTheDemoTheWindowLibraryAndTheLoader) {
   // Each version is a dotted number: a loader that did not say its version would show here.
   const std::string line = versionLine();
-  EXPECT_TRUE(std::regex_match(
-      line, std::regex(R"(room_demo \d+\.\d+\.\d+ \(GLFW \d+\.\d+\.\d+, GLEW \d+\.\d+\.\d+\))")))
-      << line;
+  int numbers[9] = {};
+  int end = 0;
+  const int read = std::sscanf(line.c_str(), "room_demo %d.%d.%d (GLFW %d.%d.%d, GLEW %d.%d.%d)%n",
+                               &numbers[0], &numbers[1], &numbers[2], &numbers[3], &numbers[4],
+                               &numbers[5], &numbers[6], &numbers[7], &numbers[8], &end);
+  EXPECT_EQ(read, 9) << line;
+  EXPECT_EQ(std::size_t(end), line.size()) << line;
 }
 
 TEST(CommandLine, ChoosesAWindowSystemThisBuildHas) {
