@@ -81,7 +81,8 @@ case_ "an oversized image, an empty model and a binary model at once" \
   '^objects/toycarM\.obj: is empty$' \
   'cp "$fixtures/grey-65535x1.png" texture/ship/ship.jpg && : >objects/toycarM.obj &&
    printf "\x7fELF\002\001\001\000" >objects/warshipM.obj'
-mapfile -t lines <"$scratch/err"
+# The lines naming data files (the window library may add lines of its own on some systems).
+mapfile -t lines < <(grep -E '^(shader|objects|texture)/' "$scratch/err")
 [ "${#lines[@]}" -eq 3 ] &&
   [[ ${lines[0]} == "texture/ship/ship.jpg: 65535 x 1 pixels, larger than "* ]] &&
   [ "${lines[1]}" = "objects/toycarM.obj: is empty" ] &&
