@@ -14,6 +14,7 @@
 #include "demo_clock.h"
 #include "frame_capture.h"
 #include "frame_timing.h"
+#include "main_window.h"
 #include "overlay.h"
 #include "window_system.h"
 
@@ -54,10 +55,13 @@ void printSettings(const Demo& demo, const DemoOptions& options,
   std::printf("room_demo benchmark\n");
   std::printf("renderer: %s; OpenGL %s\n", glText(GL_RENDERER).c_str(),
               glText(GL_VERSION).c_str());
+  const bool offscreen = demo.frameTarget.outputFramebuffer != 0;
   std::printf("window: %dx%d pixels, %s on %s; %d samples per pixel (%d asked, %s)\n",
               demo.framebufferWidth, demo.framebufferHeight,
-              options.window.windowed ? "windowed" : "full screen", windowSystemInUse(), samples,
-              quality.samples,
+              offscreen                 ? "off-screen"
+              : options.window.windowed ? "windowed"
+                                        : "full screen",
+              windowSystemDescription().c_str(), samples, quality.samples,
               demo.frameTarget.framebuffer == 0 ? "the window's own"
                                                 : "a framebuffer of the demo's");
   std::printf("shadow map: %dx%d; flakes: room for %d; vsync: %s\n", quality.shadowMapSize,
@@ -72,7 +76,7 @@ void printSettings(const Demo& demo, const DemoOptions& options,
 // a moving mouse cannot turn the camera and change the pictures.
 bool finishBenchmarkFrame(Demo& demo) {
   const bool stop = finishFrame(demo);
-  glfwSetCursorPos(demo.window, cursorAnchorX, cursorAnchorY);
+  if (mainWindow != nullptr) glfwSetCursorPos(mainWindow, cursorAnchorX, cursorAnchorY);
   return stop;
 }
 
@@ -139,6 +143,8 @@ void prepareBenchmark(DemoOptions& options) {
 }
 
 int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions& benchmark) {
+  // Ctrl+C stops it as Escape does, the frames measured until then still written.
+  stopOnInterrupt();
   // The clock's own report would count fixed tour seconds, not wall time.
   demo.frameTimeReport = nullptr;
   printSettings(demo, options, benchmark);
@@ -187,7 +193,8 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
       glFinish();  // the frame's own drawing stays in its time
       const WallClock::time_point readStart = WallClock::now();
       const double readCpuStart = processCpuMilliseconds();
-      screenshot = readWindowPixels(demo.framebufferWidth, demo.framebufferHeight);
+      screenshot = readFramebufferPixels(demo.frameTarget.outputFramebuffer,
+                                         demo.framebufferWidth, demo.framebufferHeight);
       asideMs = millisecondsBetween(readStart, WallClock::now());
       asideCpuMs = processCpuMilliseconds() - readCpuStart;
     }

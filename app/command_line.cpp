@@ -38,8 +38,11 @@ bool parseWhole(std::string_view text, int least, int most, int& value) {
   return true;
 }
 
+// The most frames a second a video takes.
+constexpr int mostVideoFps = 240;
+
 // WIDTHxHEIGHT, e.g. 1280x720.
-bool parseSize(std::string_view text, WindowOptions& window) {
+bool parseSize(std::string_view text, int& widthOut, int& heightOut) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
   int width = 0, height = 0;
@@ -47,20 +50,32 @@ bool parseSize(std::string_view text, WindowOptions& window) {
       !parseWhole(text.substr(x + 1), 1, largestWindowSide, height)) {
     return false;
   }
-  window.width = width;
-  window.height = height;
+  widthOut = width;
+  heightOut = height;
+  return true;
+}
+
+bool parseSize(std::string_view text, WindowOptions& window) {
+  return parseSize(text, window.width, window.height);
+}
+
+// A tour time in seconds, a plain decimal number from 0 to latestBenchmarkStart.
+bool parseTourSeconds(std::string_view text, double& seconds) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !(value >= 0.0) ||
+      value > latestBenchmarkStart) {
+    return false;
+  }
+  seconds = value;
   return true;
 }
 
 // A tour time in seconds, from 0 to latestBenchmarkStart, as the frame (of 1/30 s) it falls in.
 bool parseStartFrame(std::string_view text, int& frame) {
   double seconds = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds,
-                                            std::chars_format::fixed);
-  if (error != std::errc() || end != text.data() + text.size() || !(seconds >= 0.0) ||
-      seconds > latestBenchmarkStart) {
-    return false;
-  }
+  if (!parseTourSeconds(text, seconds)) return false;
   frame = int(std::floor(seconds * 30.0 + 1e-9));
   return true;
 }
@@ -95,10 +110,15 @@ constexpr ValueOption valueOptions[] = {
     {"--shadow-map-size", "a number of texels: --shadow-map-size N"},
     {"--samples", "a sample count: --samples N"},
     {"--vsync", "on or off: --vsync on|off"},
-    {"--window-system", "x11 or wayland: --window-system x11|wayland"},
+    {"--window-system", "x11, wayland or headless: --window-system x11|wayland|headless"},
+    {"--size", "a frame size: --size WIDTHxHEIGHT"},
     {"--benchmark-from", "a tour time: --benchmark-from SECONDS"},
     {"--csv", "a file: --csv FILE"},
     {"--screenshot", "a file: --screenshot FILE"},
+    {"--video", "a file or a folder: --video FILE.mp4|FILE.webm|FOLDER/"},
+    {"--video-from", "a tour time: --video-from SECONDS"},
+    {"--video-to", "a tour time: --video-to SECONDS"},
+    {"--fps", "a frame rate: --fps N"},
 };
 
 const ValueOption* findValueOption(std::string_view name) {
@@ -108,9 +128,15 @@ const ValueOption* findValueOption(std::string_view name) {
   return nullptr;
 }
 
-// The options that only a benchmark reads.
+// The options that only a benchmark reads, and those only a video reads.
 constexpr std::string_view benchmarkOnlyOptions[] = {"--benchmark-from", "--csv",
                                                      "--screenshot"};
+constexpr std::string_view videoOnlyOptions[] = {"--video-from", "--video-to", "--fps"};
+
+template <std::size_t count>
+bool isOneOf(std::string_view name, const std::string_view (&names)[count]) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
 
 // Stores the value of one of valueOptions. Returns an empty string, or why the value is refused.
 std::string readValue(std::string_view option, std::string_view value, CommandLine& commandLine) {
@@ -141,13 +167,38 @@ std::string readValue(std::string_view option, std::string_view value, CommandLi
     }
     quality.vsync = value == "on" ? Vsync::on : Vsync::off;
   } else if (option == "--window-system") {
-    if (value != "x11" && value != "wayland") {
-      return badValue(option, value, "a window system", "give x11 or wayland");
+    const WindowSystem system = value == "x11"        ? WindowSystem::x11
+                                : value == "wayland"  ? WindowSystem::wayland
+                                : value == "headless" ? WindowSystem::headless
+                                                      : WindowSystem::automatic;
+    if (system == WindowSystem::automatic) {
+      return badValue(option, value, "a window system", "give x11, wayland or headless");
     }
-    const WindowSystem system = value == "x11" ? WindowSystem::x11 : WindowSystem::wayland;
     const std::string unavailable = windowSystemUnavailable(system);
     if (!unavailable.empty()) return unavailable;
     commandLine.window.system = system;
+  } else if (option == "--size") {
+    WindowOptions& window = commandLine.window;
+    if (!parseSize(value, window.frameWidth, window.frameHeight)) {
+      return badValue(option, value, "a frame size",
+                      "give WIDTHxHEIGHT, each from 1 to " + std::to_string(largestWindowSide) +
+                          ", e.g. 1280x720");
+    }
+    window.frameSizeGiven = true;
+  } else if (option == "--video") {
+    commandLine.video.enabled = true;
+    commandLine.video.file = std::string(value);
+  } else if (option == "--video-from" || option == "--video-to") {
+    double& seconds = option == "--video-from" ? commandLine.video.from : commandLine.video.to;
+    if (!parseTourSeconds(value, seconds)) {
+      return badValue(option, value, "a tour time", "give seconds from 0 to 3600");
+    }
+  } else if (option == "--fps") {
+    if (!parseWhole(value, 1, mostVideoFps, commandLine.video.fps)) {
+      return badValue(option, value, "a frame rate",
+                      "give a whole number of frames a second from 1 to " +
+                          std::to_string(mostVideoFps));
+    }
   } else if (option == "--benchmark-from") {
     if (!parseStartFrame(value, benchmark.firstFrame)) {
       return badValue(option, value, "a tour time", "give seconds from 0 to 3600");
@@ -161,6 +212,19 @@ std::string readValue(std::string_view option, std::string_view value, CommandLi
 }
 
 }  // namespace
+
+long videoFirstFrame(const VideoOptions& video) {
+  return long(std::ceil(video.from * video.fps - 1e-6));
+}
+
+long videoFrameCount(const VideoOptions& video) {
+  const long end = long(std::ceil(video.to * video.fps - 1e-6));
+  return std::max(0L, end - videoFirstFrame(video));
+}
+
+double videoFrameTime(const VideoOptions& video, long frame) {
+  return double(videoFirstFrame(video) + frame) * (1.0 / video.fps);
+}
 
 const char* vsyncName(Vsync vsync) {
   switch (vsync) {
@@ -176,6 +240,7 @@ const char* vsyncName(Vsync vsync) {
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine commandLine;
   std::string_view benchmarkOnlyGiven;
+  std::string_view videoOnlyGiven;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const std::size_t equals = argument.find('=');
@@ -217,27 +282,40 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       if (value.empty()) return failure(std::string(name) + " needs " + std::string(option->value));
       const std::string refused = readValue(name, value, commandLine);
       if (!refused.empty()) return failure(refused);
-      if (std::find(std::begin(benchmarkOnlyOptions), std::end(benchmarkOnlyOptions), name) !=
-          std::end(benchmarkOnlyOptions)) {
-        benchmarkOnlyGiven = name;
-      }
+      if (isOneOf(name, benchmarkOnlyOptions)) benchmarkOnlyGiven = name;
+      if (isOneOf(name, videoOnlyOptions)) videoOnlyGiven = name;
     } else if (!argument.empty() && argument[0] == '-') {
       return failure("unknown option '" + std::string(argument) + "'");
     } else {
       return failure("unexpected argument '" + std::string(argument) + "'");
     }
   }
-  if (!benchmarkOnlyGiven.empty() && !commandLine.benchmark.enabled &&
-      commandLine.action == CommandLine::Action::run) {
+  if (commandLine.action != CommandLine::Action::run) return commandLine;
+  if (!benchmarkOnlyGiven.empty() && !commandLine.benchmark.enabled) {
     return failure(std::string(benchmarkOnlyGiven) + " is an option of --benchmark");
+  }
+  const VideoOptions& video = commandLine.video;
+  if (!videoOnlyGiven.empty() && !video.enabled) {
+    return failure(std::string(videoOnlyGiven) + " is an option of --video");
+  }
+  if (video.enabled && commandLine.benchmark.enabled) {
+    return failure("--video and --benchmark are two modes: give one of them");
+  }
+  if (video.enabled && videoFrameCount(video) < 1) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "--video-to %g is not after --video-from %g by a frame at %d frames a second",
+                  video.to, video.from, video.fps);
+    return failure(line);
   }
   return commandLine;
 }
 
 void printHelp(std::FILE* out) {
   std::fputs(
-      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--window-system x11|wayland] [--data DIR]\n"
-      "                 [--overlay] [quality options] [--benchmark[=FRAMES] [benchmark options]]\n"
+      "Usage: room_demo [--windowed [WIDTHxHEIGHT]] [--window-system x11|wayland|headless]\n"
+      "                 [--size WIDTHxHEIGHT] [--data DIR] [--overlay] [quality options]\n"
+      "                 [--benchmark[=FRAMES] [benchmark options] | --video FILE [video options]]\n"
       "                 [--help] [--version]\n"
       "\n"
       "A furnished room lit by one shadow-casting light, seen through a 30-second camera\n"
@@ -247,9 +325,15 @@ void printHelp(std::FILE* out) {
       "  --windowed [WIDTHxHEIGHT]  run in a window of that size (1280x720 when no size is\n"
       "                             given) instead of full screen at 1920x1080 on the\n"
       "                             primary monitor\n"
-      "  --window-system x11|wayland\n"
+      "  --window-system x11|wayland|headless\n"
       "                             open the window through X11 or Wayland (default: as the\n"
-      "                             window library chooses, Wayland in a Wayland session)\n"
+      "                             window library chooses, Wayland in a Wayland session),\n"
+      "                             or draw headless: off-screen, with no display server and\n"
+      "                             no input, for --benchmark and --video only; these two\n"
+      "                             draw headless by themselves when neither DISPLAY nor\n"
+      "                             WAYLAND_DISPLAY is set\n"
+      "  --size WIDTHxHEIGHT        the size of frames drawn off-screen: headless, and a\n"
+      "                             video's (default 1920x1080)\n"
       "  --data DIR                 read shader/, objects/ and texture/ from DIR\n"
       "  --overlay                  show the overlay (F1) from the start\n"
       "  -h, --help                 print this help and exit\n"
@@ -274,8 +358,23 @@ void printHelp(std::FILE* out) {
       "  --csv FILE                 the per-frame figures (default benchmark.csv): wall and\n"
       "                             CPU time, the GPU time of each pass, the live flakes\n"
       "  --screenshot FILE          save the last frame as a PNG\n"
-      "It prints the renderer, the options in force and, at the end, the frame times'\n"
-      "median, mean, 95th and 99th percentiles, maximum and frames per second.\n"
+      "It prints the renderer, the window system, the options in force and, at the end,\n"
+      "the frame times' median, mean, 95th and 99th percentiles, maximum and frames per\n"
+      "second. Ctrl+C stops it as Escape does.\n"
+      "\n"
+      "Video:\n"
+      "  --video FILE               draw the tour on a fixed clock of 1/FPS s a frame,\n"
+      "                             off-screen at --size, and write it: FILE.mp4 as H.264,\n"
+      "                             FILE.webm as VP9 (both through the ffmpeg program), or\n"
+      "                             FOLDER/ as numbered PNGs, frame-000000.png first. The same\n"
+      "                             command gives the same file. A window, where there is a\n"
+      "                             display, shows the frames; Escape or Ctrl+C stops the\n"
+      "                             video and removes it. The overlay is shown only with\n"
+      "                             --overlay; the mouse and the keys do not move the camera.\n"
+      "  --video-from SECONDS       the tour time of the first frame (default 0)\n"
+      "  --video-to SECONDS         the tour time the video ends at (default 30, the whole\n"
+      "                             tour); its frames are on the grid of 1/FPS s\n"
+      "  --fps N                    frames a second, 1 to 240 (default 60)\n"
       "\n"
       "Controls:\n"
       "  Escape       quit (so does closing the window)\n"
@@ -297,8 +396,9 @@ void printHelp(std::FILE* out) {
       "Linux puts them); or in the folder --data names.\n"
       "It prints the average frame time once a second on standard output.\n",
       out);
-  std::fprintf(out, "\nWindow systems this build opens its window on: %s.\n",
+  std::fprintf(out, "\nWindow systems this build draws through: %s.\n",
                windowSystemsOffered().c_str());
+  std::fprintf(out, "Window system in use here: %s.\n", windowSystemHere().c_str());
 }
 
 std::string versionLine() {

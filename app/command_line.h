@@ -12,7 +12,12 @@ struct WindowOptions {
   bool windowed = false;  // false: 1920x1080 full screen on the primary monitor
   int width = 1280;       // the window's size when windowed
   int height = 720;
-  WindowSystem system = WindowSystem::automatic;  // X11 or Wayland; automatic: GLFW's choice
+  WindowSystem system = WindowSystem::automatic;  // X11, Wayland or headless; automatic: see
+                                                  // chooseWindowSystem
+  // The size of frames drawn off-screen: headless, and every frame of a video.
+  int frameWidth = 1920;
+  int frameHeight = 1080;
+  bool frameSizeGiven = false;  // --size was named: refused where nothing is drawn off-screen
 };
 
 // Whether the demo sets the swap interval: left to the driver unless asked.
@@ -42,16 +47,37 @@ struct BenchmarkOptions {
   std::string screenshot;             // the last frame as a PNG; empty: none
 };
 
+// The video: the tour drawn on a fixed clock of 1/fps s a frame, from one tour time to
+// another, into a file that the file name's ending chooses (video_output.h).
+struct VideoOptions {
+  bool enabled = false;
+  std::string file;    // as given: NAME.mp4, NAME.webm, or FOLDER/ for numbered PNGs
+  double from = 0.0;   // tour seconds of the first frame
+  double to = 30.0;    // tour seconds the video ends at (its last frame is 1/fps before)
+  int fps = 60;        // frames a second
+};
+
 struct CommandLine {
   enum class Action { run, help, version, fail };
   Action action = Action::run;
   WindowOptions window;
   QualityOptions quality;
   BenchmarkOptions benchmark;
+  VideoOptions video;
   bool overlay = false;    // --overlay: the overlay shown from the first frame
   std::string dataFolder;  // --data: where shader/, objects/ and texture/ are; empty: found
   std::string error;       // what was wrong, when the action is fail
 };
+
+// A video's frames lie on the tour's grid of 1/fps s, as a run at that rate draws them: tour
+// frame g is drawn at tour time g * (1/fps). The first is the first at or after `from`
+// (its grid index), and the video holds those before `to`: (to - from) * fps frames when both
+// are on the grid; 0 when `to` is not after `from`.
+long videoFirstFrame(const VideoOptions& video);
+long videoFrameCount(const VideoOptions& video);
+
+// The tour time video frame `frame` (0 first) is drawn at.
+double videoFrameTime(const VideoOptions& video, long frame);
 
 // Reads the arguments after the program name:
 //   --windowed [WIDTHxHEIGHT]  a decorated window (1280x720 without a size); also
@@ -59,8 +85,10 @@ struct CommandLine {
 //   --data DIR                 the folder with shader/, objects/ and texture/
 //   --particles N, --shadow-map-size N, --samples N, --vsync on|off
 //   --overlay                  the overlay shown from the start
+//   --window-system x11|wayland|headless, --size WIDTHxHEIGHT
 //   --benchmark[=FRAMES], and with it --benchmark-from SECONDS, --csv FILE,
 //                              --screenshot FILE
+//   --video FILE, and with it --video-from SECONDS, --video-to SECONDS, --fps N
 //   --help, -h                 the help text
 //   --version                  the version line
 // Every option with a value also takes the form --option=VALUE. A size is two decimal

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -49,16 +50,23 @@ void waitForEnterAtTerminal() {
   }
 }
 
+// Set by an interrupt or a termination request once stopOnInterrupt has run.
+volatile std::sig_atomic_t interrupted = 0;
+
+void noteInterrupt(int /*signal*/) { interrupted = 1; }
+
 // The process's status after a failure of the window system.
 constexpr int windowSystemFailureStatus = -1;
+
+void closeWindowOrContext(Demo& demo);
 
 // A start-up failure: the message on standard error; the window, if any, is closed (a
 // full-screen window would hide the console), then the console is held open until the user
 // answers. Sets the status the process should end with.
-bool failStartup(Demo& demo, const std::string& message, bool terminateGlfw,
+bool failStartup(Demo& demo, const std::string& message, bool closeContext,
                  int exitStatus = windowSystemFailureStatus) {
   std::fprintf(stderr, "%s\n", message.c_str());
-  if (terminateGlfw) glfwTerminate();
+  if (closeContext) closeWindowOrContext(demo);
   mainWindow = nullptr;
   demo.window = nullptr;
   demo.exitStatus = exitStatus;
@@ -172,23 +180,49 @@ std::string qualityBeyondDriver(const QualityOptions& quality) {
   return {};
 }
 
-}  // namespace
+// Closes what the start-up opened: the window and GLFW, or the headless context.
+void closeWindowOrContext(Demo& demo) {
+  if (demo.headless.context != nullptr) {
+    releaseHeadlessContext(demo.headless);
+    noteHeadlessInUse("");
+  } else {
+    glfwTerminate();
+  }
+  mainWindow = nullptr;
+  demo.window = nullptr;
+}
 
-bool startDemo(Demo& demo, const DemoOptions& options) {
+// The line for a window library that cannot start: with no display server given, the runs
+// that need none are named.
+std::string glfwInitFailure() {
+  std::string line = glfwFailure("Failed to initialize GLFW");
+  if (!displayServerGiven()) {
+    line += "; with no display, --video FILE and --benchmark draw headless";
+  }
+  return line;
+}
+
+// The window and its context, current on this thread: full screen, or a window when asked;
+// for a run drawn off-screen, a window that only shows it (visible with input, or hidden when
+// headless on a system whose OpenGL needs a window).
+bool openWindow(Demo& demo, const DemoOptions& options) {
   const WindowOptions& window = options.window;
-  const QualityOptions& quality = options.quality;
-  keepFreedMemory();
-
-  // Window and context.
+  const bool hidden = window.system == WindowSystem::headless;
   glfwSetErrorCallback(recordGlfwError);
   requestWindowSystem(window.system);
-  if (!glfwInit()) return failStartup(demo, glfwFailure("Failed to initialize GLFW"), false);
-  glfwWindowHint(GLFW_SAMPLES, quality.samples);
+  if (!glfwInit()) return failStartup(demo, glfwInitFailure(), false);
+  // A window that only shows an off-screen frame needs no samples of its own, and a
+  // single-sample window takes the frame scaled to its size.
+  glfwWindowHint(GLFW_SAMPLES, options.offscreen || hidden ? 0 : options.quality.samples);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
-  if (window.windowed) {
+  if (hidden) {
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    demo.window =
+        glfwCreateWindow(window.frameWidth, window.frameHeight, "Project", nullptr, nullptr);
+  } else if (window.windowed) {
     // The window may be resized: the frame follows its framebuffer's size (controls.h).
     demo.window = glfwCreateWindow(window.width, window.height, "Project", nullptr, nullptr);
   } else {
@@ -203,30 +237,73 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
                            offeredOpenGl(),
                        true);
   }
-  mainWindow = demo.window;
+  if (demo.abilities.input && !options.cameraIgnoresInput) mainWindow = demo.window;
   glfwMakeContextCurrent(demo.window);
   glfwGetWindowSize(demo.window, &demo.clientWidth, &demo.clientHeight);
   glfwGetFramebufferSize(demo.window, &demo.framebufferWidth, &demo.framebufferHeight);
+  return true;
+}
+
+// A context with no window and no display server (EGL), current on this thread.
+bool openHeadlessContext(Demo& demo, const DemoOptions& options) {
+  const std::string why = createHeadlessContext(demo.headless, true);
+  if (!why.empty()) {
+    return failStartup(demo, "Failed to create a headless OpenGL 4.5 context through EGL: " + why,
+                       false);
+  }
+  noteHeadlessInUse(demo.headless.platform);
+  demo.clientWidth = options.window.frameWidth;
+  demo.clientHeight = options.window.frameHeight;
+  return true;
+}
+
+}  // namespace
+
+bool startDemo(Demo& demo, const DemoOptions& options) {
+  const WindowOptions& window = options.window;
+  const QualityOptions& quality = options.quality;
+  keepFreedMemory();
+
+  // Window and context.
+  demo.abilities = windowSystemAbilities(window.system);
+  const bool offscreen = options.offscreen || window.system == WindowSystem::headless;
+  const bool opened = window.system == WindowSystem::headless && headlessContextThroughEgl()
+                          ? openHeadlessContext(demo, options)
+                          : openWindow(demo, options);
+  if (!opened) return false;
 
   const std::string notLoaded = loadGlEntryPoints();
   if (!notLoaded.empty()) {
     return failStartup(demo, "Failed to initialize GLEW: " + notLoaded, true);
   }
-  if (window.windowed) {
+  if (offscreen) {
+    demo.framebufferWidth = window.frameWidth;
+    demo.framebufferHeight = window.frameHeight;
     const std::string tooLarge =
-        windowTooLargeToDraw(demo.framebufferWidth, demo.framebufferHeight);
+        frameTooLargeToDraw(demo.framebufferWidth, demo.framebufferHeight, "--size");
+    if (!tooLarge.empty()) return failStartup(demo, "room_demo: " + tooLarge, true, 2);
+  } else if (window.windowed) {
+    const std::string tooLarge =
+        frameTooLargeToDraw(demo.framebufferWidth, demo.framebufferHeight, "--windowed");
     if (!tooLarge.empty()) return failStartup(demo, "room_demo: " + tooLarge, true, 2);
   }
   const std::string beyondDriver = qualityBeyondDriver(quality);
   if (!beyondDriver.empty()) return failStartup(demo, "room_demo: " + beyondDriver, true, 2);
-  if (quality.vsync != Vsync::driverDefault) glfwSwapInterval(quality.vsync == Vsync::on ? 1 : 0);
+  if (demo.window != nullptr && quality.vsync != Vsync::driverDefault) {
+    glfwSwapInterval(quality.vsync == Vsync::on ? 1 : 0);
+  }
   installDebugOutput();
 
-  // Input: a hidden, unbounded cursor that starts in the middle of the window.
-  glfwSetInputMode(demo.window, GLFW_STICKY_KEYS, GLFW_TRUE);
-  glfwSetInputMode(demo.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-  glfwPollEvents();
-  glfwSetCursorPos(demo.window, demo.clientWidth / 2, demo.clientHeight / 2);
+  // Input: a hidden, unbounded cursor that starts in the middle of the window; Escape alone
+  // where the camera takes no input.
+  if (demo.window != nullptr && demo.abilities.input) {
+    glfwSetInputMode(demo.window, GLFW_STICKY_KEYS, GLFW_TRUE);
+  }
+  if (mainWindow != nullptr) {
+    glfwSetInputMode(demo.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwPollEvents();
+    glfwSetCursorPos(demo.window, demo.clientWidth / 2, demo.clientHeight / 2);
+  }
 
   // Global GL state; blending stays off except inside the particle draw.
   glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
@@ -234,12 +311,14 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
 
-  // Four samples per pixel (unless asked otherwise), in the window or in a framebuffer of
-  // the demo's own.
-  if (!createFrameTarget(demo.frameTarget, demo.framebufferWidth, demo.framebufferHeight,
-                         quality.samples)) {
-    return failStartup(demo, "The multisampled frame buffer is incomplete", true);
-  }
+  // Four samples per pixel (unless asked otherwise): in the window or in a framebuffer of the
+  // demo's own, or off-screen, resolved into a framebuffer that is read back.
+  const bool targetMade =
+      offscreen ? createOffscreenFrameTarget(demo.frameTarget, demo.framebufferWidth,
+                                             demo.framebufferHeight, quality.samples)
+                : createFrameTarget(demo.frameTarget, demo.framebufferWidth,
+                                    demo.framebufferHeight, quality.samples);
+  if (!targetMade) return failStartup(demo, "The multisampled frame buffer is incomplete", true);
 
   // Every mesh is uploaded and drawn under this vertex array.
   glGenVertexArrays(1, &demo.sceneVertexArray);
@@ -335,16 +414,25 @@ void renderFrame(Demo& demo) {
 }
 
 bool finishFrame(Demo& demo) {
-  glfwSwapBuffers(demo.window);
-  glfwPollEvents();
+  if (demo.abilities.swap) glfwSwapBuffers(demo.window);
+  if (demo.window != nullptr) glfwPollEvents();
   return quitRequested(demo);
 }
 
 bool quitRequested(const Demo& demo) {
+  if (interrupted != 0) return true;
+  if (demo.window == nullptr || !demo.abilities.input) return false;
   // Escape is tested first; sticky keys keep a tap between two polls.
   if (glfwGetKey(demo.window, GLFW_KEY_ESCAPE) == GLFW_PRESS) return true;
   return glfwWindowShouldClose(demo.window) != 0;
 }
+
+void stopOnInterrupt() {
+  std::signal(SIGINT, noteInterrupt);
+  std::signal(SIGTERM, noteInterrupt);
+}
+
+bool interruptRequested() { return interrupted != 0; }
 
 void shutdownDemo(Demo& demo) {
   reportGlDebugRepeatTotals(programGlDebugRepeats(), stdout);
@@ -356,9 +444,7 @@ void shutdownDemo(Demo& demo) {
   demo.sceneVertexArray = 0;
   releaseShadowMapPass(demo.shadowMapPass);  // program, framebuffer, depth map
   releaseFrameTarget(demo.frameTarget);
-  glfwTerminate();
-  mainWindow = nullptr;
-  demo.window = nullptr;
+  closeWindowOrContext(demo);
 }
 
 void advanceFrameWithoutDrawing(Demo& demo) {
@@ -373,5 +459,5 @@ void advanceFrameWithoutDrawing(Demo& demo) {
     stepParticles(demo.particles, demo.frameDelta);
   }
   // The events of finishFrame; there is nothing to swap.
-  glfwPollEvents();
+  if (demo.window != nullptr) glfwPollEvents();
 }

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "frame_clock.h"
 #include "frame_target.h"
+#include "headless_context.h"
 #include "room_assets.h"
 #include "scene_table.h"
 #include "shaded_pass.h"
@@ -16,11 +17,13 @@ struct GLFWwindow;
 
 // Everything the program holds for the whole run; owned by `main`.
 struct Demo {
-  GLFWwindow* window = nullptr;
+  GLFWwindow* window = nullptr;  // none when headless through EGL
+  HeadlessContext headless;      // the context when headless through EGL
+  WindowSystemAbilities abilities;  // what the window system gives: input, a swap
   int clientWidth = 0;  // the window's size in screen coordinates: the cursor's space
   int clientHeight = 0;
-  int framebufferWidth = 0;  // its size in pixels: the viewport (larger on a scaled display)
-  int framebufferHeight = 0;
+  int framebufferWidth = 0;  // the frame's size in pixels, the viewport: the window's (larger on
+  int framebufferHeight = 0;  // a scaled display), or the off-screen frame's
   FrameTarget frameTarget;  // where frames are drawn: the window, or a multisampled stand-in
   GLuint sceneVertexArray = 0;
 
@@ -50,9 +53,16 @@ struct DemoOptions {
   QualityOptions quality;
   bool fixedSeed = false;  // seed the particles from calendar time 0, not the current time
   bool overlay = false;    // show the overlay from the first frame
+  // Draw off-screen at window.frameWidth x frameHeight whatever the window system (a video);
+  // headless always does.
+  bool offscreen = false;
+  // The camera reads neither the mouse nor the keys, so that the frames follow the tour and
+  // its still free look alone (a video); Escape still ends the run.
+  bool cameraIgnoresInput = false;
 };
 
-// Opens the window (full screen unless the options ask for a window) and creates every GPU
+// Opens the window (full screen unless the options ask for a window), or headless a context
+// with no window (window.system must then be headless), and creates every GPU
 // resource in order. On failure prints on standard error why (a line for the window system,
 // for a quality value beyond the driver's limits, or per file that failed to load), closes
 // the window, waits for Enter when standard input is a terminal, and returns false; the
@@ -72,12 +82,21 @@ struct FrameStep {
 };
 extern const FrameStep frameSteps[7];
 
-// Swaps and polls, then tells whether the user asked to quit (Escape first, then a close
-// request).
+// Swaps and polls (where there is a window to swap and events to poll), then tells whether
+// the user asked to quit (Escape first, then a close request, or an interrupt).
 bool finishFrame(Demo& demo);
 
-// Whether the user asked to quit, as of the last event poll: Escape, or a close request.
+// Whether the user asked to quit, as of the last event poll: Escape, or a close request; or,
+// once stopOnInterrupt was called, Ctrl+C or a termination request.
 bool quitRequested(const Demo& demo);
+
+// From now on an interrupt (Ctrl+C) or a termination request no longer ends the process at
+// once: quitRequested reports it, so that a run with files to finish or remove can stop
+// cleanly.
+void stopOnInterrupt();
+
+// Whether an interrupt or a termination request arrived since stopOnInterrupt.
+bool interruptRequested();
 
 // Prints the totals of repeated debug messages, then deletes every GPU object in the reverse
 // of start-up and terminates GLFW.

@@ -86,6 +86,36 @@ CapturedImage readWindowPixels(int width, int height) {
   return image;
 }
 
+CapturedImage readFramebufferPixels(GLuint framebuffer, int width, int height) {
+  if (framebuffer == 0) return readWindowPixels(width, height);
+  CapturedImage image;
+  const std::size_t stride = std::size_t(width) * 4;
+  std::vector<std::uint8_t> rgba(stride * std::size_t(height));
+  glNamedFramebufferReadBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  rgbaBottomUpToImage(rgba.data(), width, height, stride, image);
+  return image;
+}
+
+void rgbaBottomUpToImage(const std::uint8_t* rgba, int width, int height, std::size_t stride,
+                         CapturedImage& image) {
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(std::size_t(width) * std::size_t(height) * 3);
+  std::uint8_t* out = image.pixels.data();
+  for (int y = height - 1; y >= 0; --y) {
+    const std::uint8_t* in = rgba + stride * std::size_t(y);
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+    }
+  }
+}
+
 CapturedImage downscaleImage(const CapturedImage& image, int width, int height) {
   // Every source pixel the areas cover is read: the pixels are the whole image.
   assert(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height) * 3);

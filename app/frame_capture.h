@@ -28,6 +28,18 @@ void readResolvedWindowPixels(int x, int y, int width, int height, GLenum format
 // reading and the pack alignment at 1.
 CapturedImage readWindowPixels(int width, int height);
 
+// Reads `framebuffer`'s picture, `width` x `height` pixels from the lower left corner, top row
+// first: the window's back buffer resolved as readWindowPixels does when `framebuffer` is 0,
+// otherwise the first colour attachment of that single-sample framebuffer. Leaves the default
+// framebuffer bound for reading and the pack alignment at 1.
+CapturedImage readFramebufferPixels(GLuint framebuffer, int width, int height);
+
+// Turns rows of RGBA pixels read bottom row first (as glReadPixels gives them), `stride` bytes
+// apart, into `image`'s RGB pixels, top row first; `image` keeps its allocation when its size
+// is unchanged.
+void rgbaBottomUpToImage(const std::uint8_t* rgba, int width, int height, std::size_t stride,
+                         CapturedImage& image);
+
 // Shrinks (or keeps) the image to `width` x `height` (both 1 or more) by averaging the
 // source area that each target pixel covers, fractional edges weighted by their share.
 // Sizes are counted in std::size_t: a target of more than 2^31 bytes is only a large one.

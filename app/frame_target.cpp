@@ -32,8 +32,48 @@ bool createFrameTarget(FrameTarget& target, int width, int height, int samples) 
          GL_FRAMEBUFFER_COMPLETE;
 }
 
+bool createOffscreenFrameTarget(FrameTarget& target, int width, int height, int samples) {
+  target = FrameTarget{};
+  target.width = width;
+  target.height = height;
+  glCreateRenderbuffers(1, &target.outputColour);
+  glNamedRenderbufferStorage(target.outputColour, GL_RGBA8, width, height);
+  glCreateFramebuffers(1, &target.outputFramebuffer);
+  glNamedFramebufferRenderbuffer(target.outputFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                 target.outputColour);
+  glCreateRenderbuffers(1, &target.depthBuffer);
+  if (samples == 0) {
+    // Drawn straight into the output, which then needs the depth buffer.
+    glNamedRenderbufferStorage(target.depthBuffer, GL_DEPTH_COMPONENT24, width, height);
+    glNamedFramebufferRenderbuffer(target.outputFramebuffer, GL_DEPTH_ATTACHMENT,
+                                   GL_RENDERBUFFER, target.depthBuffer);
+    target.framebuffer = target.outputFramebuffer;
+  } else {
+    glCreateRenderbuffers(1, &target.colourBuffer);
+    glNamedRenderbufferStorageMultisample(target.colourBuffer, samples, GL_RGBA8, width, height);
+    glNamedRenderbufferStorageMultisample(target.depthBuffer, samples, GL_DEPTH_COMPONENT24,
+                                          width, height);
+    glCreateFramebuffers(1, &target.framebuffer);
+    glNamedFramebufferRenderbuffer(target.framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   target.colourBuffer);
+    glNamedFramebufferRenderbuffer(target.framebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                   target.depthBuffer);
+  }
+  return glCheckNamedFramebufferStatus(target.framebuffer, GL_DRAW_FRAMEBUFFER) ==
+             GL_FRAMEBUFFER_COMPLETE &&
+         glCheckNamedFramebufferStatus(target.outputFramebuffer, GL_READ_FRAMEBUFFER) ==
+             GL_FRAMEBUFFER_COMPLETE;
+}
+
 void resolveFrameTarget(const FrameTarget& target) {
-  if (target.framebuffer == 0) return;
+  if (target.framebuffer == target.outputFramebuffer) return;
+  if (target.outputFramebuffer != 0) {
+    // Off-screen: into the output; the same rectangle on both sides, as a resolve requires.
+    glBlitNamedFramebuffer(target.framebuffer, target.outputFramebuffer, 0, 0, target.width,
+                           target.height, 0, 0, target.width, target.height,
+                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return;
+  }
   // Into the window's draw buffer, the back buffer; the same rectangle on both sides, as a
   // resolving blit requires.
   glBlitNamedFramebuffer(target.framebuffer, 0, 0, 0, target.width, target.height, 0, 0,
@@ -42,21 +82,26 @@ void resolveFrameTarget(const FrameTarget& target) {
 
 int frameTargetSamples(const FrameTarget& target) {
   if (target.framebuffer == 0) return target.windowSamples;
+  if (target.colourBuffer == 0) return 0;  // off-screen, drawn with no samples
   GLint samples = 0;
   glGetNamedRenderbufferParameteriv(target.colourBuffer, GL_RENDERBUFFER_SAMPLES, &samples);
   return samples;
 }
 
 void releaseFrameTarget(FrameTarget& target) {
-  if (target.framebuffer != 0) {
+  if (target.framebuffer != 0 && target.framebuffer != target.outputFramebuffer) {
     glDeleteFramebuffers(1, &target.framebuffer);
     glDeleteRenderbuffers(1, &target.colourBuffer);
-    glDeleteRenderbuffers(1, &target.depthBuffer);
+  }
+  if (target.framebuffer != 0) glDeleteRenderbuffers(1, &target.depthBuffer);
+  if (target.outputFramebuffer != 0) {
+    glDeleteFramebuffers(1, &target.outputFramebuffer);
+    glDeleteRenderbuffers(1, &target.outputColour);
   }
   target = FrameTarget{};
 }
 
-std::string windowTooLargeToDraw(int width, int height) {
+std::string frameTooLargeToDraw(int width, int height, const char* option) {
   GLint viewport[2] = {0, 0};
   GLint renderbuffer = 0;
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
@@ -64,8 +109,8 @@ std::string windowTooLargeToDraw(int width, int height) {
   const int largestWidth = std::min(viewport[0], renderbuffer);
   const int largestHeight = std::min(viewport[1], renderbuffer);
   if (width <= largestWidth && height <= largestHeight) return {};
-  return "a window of " + std::to_string(width) + "x" + std::to_string(height) +
+  return "a frame of " + std::to_string(width) + "x" + std::to_string(height) +
          " pixels is larger than this OpenGL driver draws (at most " +
          std::to_string(largestWidth) + "x" + std::to_string(largestHeight) +
-         "); give a smaller --windowed size";
+         "); give a smaller " + option + " size";
 }

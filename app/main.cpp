@@ -15,6 +15,8 @@
 #include "controls.h"
 #include "data_folder.h"
 #include "demo.h"
+#include "video.h"
+#include "video_output.h"
 
 namespace {
 
@@ -92,9 +94,28 @@ int main(int argc, char** argv) {
   std::error_code noFolder;
   const std::string startFolder = std::filesystem::current_path(noFolder).string();
 
+  // The window system: a benchmark and a video need no input, and draw headless where no
+  // display server is given; the interactive demo needs a window with input.
+  BenchmarkOptions benchmark = commandLine.benchmark;
+  const VideoOptions& video = commandLine.video;
+  const bool drawsWithoutInput = benchmark.enabled || video.enabled;
+  options.window.system = chooseWindowSystem(commandLine.window.system, drawsWithoutInput);
+  const bool headless = options.window.system == WindowSystem::headless;
+  if (headless && !drawsWithoutInput) {
+    std::fprintf(stderr,
+                 "room_demo: --window-system headless has no keys, mouse or screen to run the "
+                 "demo on: give --benchmark or --video FILE with it\n");
+    return 2;
+  }
+  if (commandLine.window.frameSizeGiven && !headless && !video.enabled) {
+    std::fprintf(stderr,
+                 "room_demo: --size is the size of frames drawn off-screen, by --video and "
+                 "--window-system headless; a window's is --windowed WIDTHxHEIGHT\n");
+    return 2;
+  }
+
   // A benchmark's files are checked first: a run is not wasted on a file that cannot be
   // written. They are named from where the demo was started.
-  BenchmarkOptions benchmark = commandLine.benchmark;
   if (benchmark.enabled) {
     for (std::string* file : {&benchmark.csv, &benchmark.screenshot}) {
       if (file->empty()) continue;
@@ -108,19 +129,41 @@ int main(int argc, char** argv) {
     }
     prepareBenchmark(options);
   }
+  // So is a video's: its format, its encoder and its file, before any frame is drawn.
+  VideoOutput videoOutput;
+  if (video.enabled) {
+    const std::string path = pathFromStart(video.file);
+    const std::string problem =
+        path.empty() ? "cannot write " + video.file + ": no such path"
+                     : prepareVideoOutput(videoOutput, path, video.file,
+                                          options.window.frameWidth,
+                                          options.window.frameHeight, video.fps);
+    if (!problem.empty()) {
+      abandonVideoOutput(videoOutput);
+      std::fprintf(stderr, "room_demo: %s\n", problem.c_str());
+      return 1;
+    }
+    prepareVideo(options);
+  }
 
   // The data is found before any window opens; the files are then read relative to it.
   std::string dataError;
   if (!enterDataFolder(commandLine.dataFolder, dataError)) {
+    abandonVideoOutput(videoOutput);
     std::fprintf(stderr, "room_demo: %s\n", dataError.c_str());
     return 1;
   }
   Demo demo;
-  if (!startDemo(demo, options)) return demo.exitStatus;
+  if (!startDemo(demo, options)) {
+    abandonVideoOutput(videoOutput);
+    return demo.exitStatus;
+  }
 
   int status = 0;
   if (benchmark.enabled) {
     status = runBenchmark(demo, options, benchmark);
+  } else if (video.enabled) {
+    status = runVideo(demo, options, video, videoOutput);
   } else {
     runInteractively(demo, options, startFolder);
   }

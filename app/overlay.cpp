@@ -35,11 +35,13 @@ void createOverlay(Overlay& overlay, Demo& demo) {
   // The overlay only shows: the mouse stays the camera's, and its cursor stays hidden.
   io.ConfigFlags |= ImGuiConfigFlags_NoMouse | ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsDark();
-  ImGui_ImplGlfw_InitForOpenGL(demo.window, true);
+  // A frame drawn off-screen has its own size, and may have no window at all.
+  overlay.windowBackEnd = demo.frameTarget.outputFramebuffer == 0;
+  if (overlay.windowBackEnd) ImGui_ImplGlfw_InitForOpenGL(demo.window, true);
   ImGui_ImplOpenGL3_Init("#version 450 core");
   createPassTimer(overlay.timer);
   overlay.renderer = glText(GL_RENDERER) + "\nOpenGL " + glText(GL_VERSION) +
-                     "\nwindow system: " + windowSystemInUse();
+                     "\nwindow system: " + windowSystemDescription();
   overlay.created = true;
 }
 
@@ -72,7 +74,18 @@ float recentWallMs(const Overlay& overlay, int count) {
 
 void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptions& options) {
   ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplGlfw_NewFrame();
+  if (overlay.windowBackEnd) {
+    ImGui_ImplGlfw_NewFrame();
+  } else {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(float(demo.framebufferWidth), float(demo.framebufferHeight));
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    const float frameMs = overlay.historyCount > 0 ? overlay.wallMs[(overlay.historyNext +
+                                                                     overlayHistory - 1) %
+                                                                    overlayHistory]
+                                                   : 0.0f;
+    io.DeltaTime = frameMs > 0.0f ? frameMs / 1000.0f : 1.0f / 60.0f;
+  }
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f));
   ImGui::SetNextWindowBgAlpha(0.8f);
@@ -109,16 +122,20 @@ void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptio
   }
   ImGui::Text("flakes %d of %d", demo.particles.liveCount, demo.particles.capacity);
   const QualityOptions& quality = options.quality;
+  const char* shown = !overlay.windowBackEnd                        ? "off-screen"
+                      : glfwGetWindowMonitor(demo.window) != nullptr ? "full screen"
+                                                                     : "window";
   ImGui::Text("%dx%d %s, %d samples, shadow map %d, vsync %s", demo.framebufferWidth,
-              demo.framebufferHeight, glfwGetWindowMonitor(demo.window) ? "full screen" : "window",
+              demo.framebufferHeight, shown,
               frameTargetSamples(demo.frameTarget), quality.shadowMapSize,
               vsyncName(quality.vsync));
   ImGui::Separator();
   ImGui::TextUnformatted(keysHelp);
   ImGui::End();
   ImGui::Render();
-  // Over the picture in the window's back buffer, whatever the frame drew into.
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Over the resolved picture: the window's back buffer whatever the frame drew into, or
+  // off-screen the framebuffer that is read back.
+  glBindFramebuffer(GL_FRAMEBUFFER, demo.frameTarget.outputFramebuffer);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
@@ -152,7 +169,7 @@ void releaseOverlay(Overlay& overlay) {
   if (!overlay.created) return;
   releasePassTimer(overlay.timer);
   ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
+  if (overlay.windowBackEnd) ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
   overlay = Overlay{};
 }

@@ -18,6 +18,7 @@ constexpr int overlayHistory = 300;
 
 struct Overlay {
   bool created = false;  // ImGui's context, its back-ends and the pass timer exist
+  bool windowBackEnd = false;  // ImGui's GLFW back-end is in use: the frame is the window's
   bool shown = false;
   PassTimer timer;
   std::vector<PassTimes> timesRead;  // the timer's results not yet taken into the graph
@@ -31,8 +32,9 @@ struct Overlay {
 };
 
 // Shows or hides the overlay. The first show makes ImGui's context, its GLFW back-end (whose
-// input callbacks call the window's own first) and its OpenGL 3 back-end, and the pass
-// timer; needs the window's context current.
+// input callbacks call the window's own first; not for a frame drawn off-screen, which the
+// overlay then covers at the frame's size) and its OpenGL 3 back-end, and the pass timer;
+// needs the demo's context current.
 void toggleOverlay(Overlay& overlay, Demo& demo);
 
 // Draws the frame: with the overlay hidden, renderFrame; shown, the frame with each pass

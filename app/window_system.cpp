@@ -3,6 +3,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -19,6 +20,9 @@ int glfwPlatformOf(WindowSystem system) {
   return system == WindowSystem::wayland ? GLFW_PLATFORM_WAYLAND : GLFW_PLATFORM_X11;
 }
 #endif
+
+// How the headless context was made; empty while the demo is not headless.
+std::string headlessHow;
 
 // The one window system a GLFW 3.3 build draws through.
 const char* builtInWindowSystem() {
@@ -51,13 +55,39 @@ const char* windowSystemWord(WindowSystem system) {
       return "x11";
     case WindowSystem::wayland:
       return "wayland";
+    case WindowSystem::headless:
+      return "headless";
     default:
       return "automatic";
   }
 }
 
+WindowSystemAbilities windowSystemAbilities(WindowSystem system) {
+  if (system == WindowSystem::headless) return {false, false};
+  return {};
+}
+
+bool displayServerGiven() {
+#if defined(_WIN32)
+  return true;
+#else
+  const auto given = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+  };
+  return given("DISPLAY") || given("WAYLAND_DISPLAY");
+#endif
+}
+
+WindowSystem chooseWindowSystem(WindowSystem asked, bool drawsWithoutInput) {
+  if (asked != WindowSystem::automatic) return asked;
+  return drawsWithoutInput && !displayServerGiven() ? WindowSystem::headless
+                                                    : WindowSystem::automatic;
+}
+
 std::string windowSystemUnavailable(WindowSystem system) {
-  if (system == WindowSystem::automatic) return {};
+  // Headless needs only a driver: whether it offers a context is known when one is asked for.
+  if (system == WindowSystem::automatic || system == WindowSystem::headless) return {};
   const std::string option = std::string("--window-system ") + windowSystemWord(system);
 #if ROOM_DEMO_GLFW_PLATFORMS
   if (glfwPlatformSupported(glfwPlatformOf(system))) return {};
@@ -79,9 +109,34 @@ std::string windowSystemsOffered() {
     offered += (offered.empty() ? "" : ", ") + std::string(windowSystemWord(system));
   }
   if (offered.empty()) offered = builtInWindowSystem();
-  return offered + " (" + glfwVersionText() + ")";
+  return offered + " (" + glfwVersionText() + "), and headless";
 #else
-  return std::string(builtInWindowSystem()) + " only (" + glfwVersionText() + ")";
+  return std::string(builtInWindowSystem()) + " (" + glfwVersionText() + "), and headless";
+#endif
+}
+
+std::string windowSystemHere() {
+#if defined(_WIN32) || defined(__APPLE__)
+  return builtInWindowSystem();
+#else
+  if (!displayServerGiven()) {
+    return "headless for --benchmark and --video (neither DISPLAY nor WAYLAND_DISPLAY is set; "
+           "the interactive demo needs one of them)";
+  }
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+#if ROOM_DEMO_GLFW_PLATFORMS
+  // GLFW 3.4 prefers Wayland in a Wayland session.
+  if (wayland != nullptr && wayland[0] != '\0' && glfwPlatformSupported(GLFW_PLATFORM_WAYLAND)) {
+    return "wayland (WAYLAND_DISPLAY is set)";
+  }
+#endif
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') {
+    return "none: WAYLAND_DISPLAY is set, but this build draws through X11, and DISPLAY is not "
+           "set; --benchmark and --video run with --window-system headless";
+  }
+  return wayland != nullptr && wayland[0] != '\0' ? "x11 (DISPLAY is set, through XWayland)"
+                                                  : "x11 (DISPLAY is set)";
 #endif
 }
 
@@ -93,7 +148,15 @@ void requestWindowSystem(WindowSystem system) {
 #endif
 }
 
+void noteHeadlessInUse(const std::string& how) { headlessHow = how; }
+
+std::string windowSystemDescription() {
+  if (headlessHow.empty()) return windowSystemInUse();
+  return "headless (" + headlessHow + ")";
+}
+
 const char* windowSystemInUse() {
+  if (!headlessHow.empty()) return "headless";
 #if ROOM_DEMO_GLFW_PLATFORMS
   switch (glfwGetPlatform()) {
     case GLFW_PLATFORM_X11:
@@ -133,8 +196,8 @@ std::string glewFailureText(GLenum status) {
 std::string loadGlEntryPoints() {
   glewExperimental = GL_TRUE;
   const GLenum status = glewInit();
-  // GLEW loads the GL entry points first, then those of GLX, which an EGL context on Wayland
-  // does not have.
+  // GLEW loads the GL entry points first, then those of GLX, which an EGL context, on Wayland
+  // or headless, does not have.
   const bool glxMissingOnly = status == GLEW_ERROR_NO_GLX_DISPLAY &&
                               std::string(windowSystemInUse()) != "x11";
   if (status != GLEW_OK && !glxMissingOnly) return glewFailureText(status);

@@ -153,6 +153,7 @@ glm::vec3 moveAlongTour(glm::vec3& position, double from, double to, float dt) {
 // has kept the focus. An unfocused window's cursor is not the demo's to move (window systems
 // ignore the move back to the anchor), and where it stands then is no motion.
 void turnByMouse() {
+  if (mainWindow == nullptr) return;  // no window, no input: the camera holds its direction
   const bool focused = glfwGetWindowAttrib(mainWindow, GLFW_FOCUSED) == GLFW_TRUE;
   if (!focused) {
     camera.cursorHeld = false;
@@ -207,7 +208,7 @@ void updateCameraFromInput() {
     }
     const float step = std::min(dt, freeLookStepLimit);
     for (const FreeLookKey& k : freeLookKeys) {
-      if (glfwGetKey(mainWindow, k.key) != GLFW_PRESS) continue;
+      if (mainWindow == nullptr || glfwGetKey(mainWindow, k.key) != GLFW_PRESS) continue;
       const glm::vec3 axis = k.axis == FreeLookAxis::forward ? forward : right;
       camera.cameraPosition += (k.sign * axis) * step * moveSpeed;
     }

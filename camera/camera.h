@@ -37,7 +37,8 @@ glm::vec3 followCameraTour(glm::vec3& position, double t, float dt);
 
 // Reads the demo's clock (demo_clock.h), the cursor of `mainWindow` (then puts it back at
 // the anchor) and, from t = 30 on, the arrow keys; updates the camera and both matrices.
-// Call exactly once per frame, with `mainWindow` set. The angles turn only by how far the
+// Call exactly once per frame. Without a `mainWindow` (a run with no input: headless) there is
+// no cursor and no key, and free look holds still. The angles turn only by how far the
 // mouse moved the cursor between two updates that both saw the window focused: not at the
 // first update, not while another window has the focus (when window systems ignore cursor
 // moves), not on the first update after the focus comes back. The pitch stays short of

@@ -196,10 +196,11 @@ TEST(FrameCapture, WindowSizesBeyondTheDriversLimitsAreTold) {
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
   const int width = std::min(viewport[0], renderbuffer);
   const int height = std::min(viewport[1], renderbuffer);
-  EXPECT_EQ(windowTooLargeToDraw(1280, 720), "");
-  EXPECT_EQ(windowTooLargeToDraw(width, height), "");
+  EXPECT_EQ(frameTooLargeToDraw(1280, 720, "--windowed"), "");
+  EXPECT_EQ(frameTooLargeToDraw(width, height, "--size"), "");
   for (const auto& [w, h] : {std::pair{width + 1, 1}, std::pair{1, height + 1}}) {
-    const std::string said = windowTooLargeToDraw(w, h);
+    const std::string said = frameTooLargeToDraw(w, h, "--size");
+    EXPECT_NE(said.find("give a smaller --size size"), std::string::npos) << said;
     EXPECT_NE(said.find(std::to_string(w) + "x" + std::to_string(h)), std::string::npos) << said;
     EXPECT_NE(said.find("at most " + std::to_string(width) + "x" + std::to_string(height)),
               std::string::npos)

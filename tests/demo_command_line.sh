@@ -25,7 +25,8 @@ status=$?
 [ ! -s "$err" ] || fail "--help wrote to standard error: $(cat "$err")"
 for expected in "--windowed [WIDTHxHEIGHT]" "1280x720" "--help" "Escape" "mouse" "arrow keys" \
                 "F1" "F11" "F12" "--benchmark" "--particles" "shader/" "objects/" "texture/" \
-                "--window-system x11|wayland" "Window systems this build opens its window on: "; do
+                "--window-system x11|wayland|headless" "Window systems this build draws through: " \
+                "Window system in use here: " "--video FILE" "--size WIDTHxHEIGHT" "--fps N"; do
   grep -qF -- "$expected" "$out" || fail "--help does not mention '$expected'"
 done
 echo "--help: status $status, $(wc -l <"$out") lines"

@@ -1,7 +1,9 @@
 // capture [--draw-every-frame] [--data DIR] OUT.png TIME [WIDTH HEIGHT]: runs the demo's
-// start-up and frames headless up to tour time TIME (seconds) and saves that frame's window
-// pixels as a PNG, shrunk to WIDTH x HEIGHT when given. Run it under a (virtual) display; it
-// finds the demo's data as the demo does (the working directory, its own folder, or DIR).
+// start-up and frames up to tour time TIME (seconds) and saves that frame's pixels as a PNG,
+// shrunk to WIDTH x HEIGHT when given. On a (virtual) display it draws in a full-screen
+// window; with no display server (neither DISPLAY nor WAYLAND_DISPLAY set) it draws headless,
+// off-screen at 1920x1080. It finds the demo's data as the demo does (the working directory,
+// its own folder, or DIR).
 //
 // The frames are stepped from 0 to TIME at 1/30 s, the GLFW clock set before each one, so
 // the camera integrates its tour as in a 30 frames-per-second run. Only the last frame is
@@ -141,6 +143,8 @@ int main(int argc, char** argv) {
   setFixedDemoClock(0.0);
   DemoOptions options;
   options.fixedSeed = true;
+  // Without a display server, the frames are drawn headless, off-screen at 1920x1080.
+  options.window.system = chooseWindowSystem(WindowSystem::automatic, true);
   if (!startDemo(demo, options)) return 1;
   if (resize) {
     GLint largest = 0;
@@ -169,9 +173,8 @@ int main(int argc, char** argv) {
   }
   setFixedDemoClock(tourTime);
   renderFrame(demo);
-  int framebufferWidth = 0, framebufferHeight = 0;
-  glfwGetFramebufferSize(demo.window, &framebufferWidth, &framebufferHeight);
-  CapturedImage image = readWindowPixels(framebufferWidth, framebufferHeight);
+  CapturedImage image = readFramebufferPixels(demo.frameTarget.outputFramebuffer,
+                                              demo.framebufferWidth, demo.framebufferHeight);
   finishFrame(demo);
   shutdownDemo(demo);
 

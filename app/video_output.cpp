@@ -1,0 +1,443 @@
+// The video's writer thread, its frame pool, and the ffmpeg process it feeds.
+#include "video_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end) {
+  if (text.size() < end.size()) return false;
+  return std::equal(end.rbegin(), end.rend(), text.rbegin(),
+                    [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+std::string cannotWrite(const VideoOutput& output, const std::string& why) {
+  return "cannot write " + output.shownName + ": " + why;
+}
+
+// The last line of `path` with something on it, or an empty string.
+std::string lastLineOf(const std::string& path) {
+  std::ifstream in(path);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+  }
+  return last;
+}
+
+// Writes one frame where it goes; an empty string, or why not.
+std::string writeFrame(VideoOutput& output, const CapturedImage& frame, long index) {
+  if (output.format == VideoFormat::pngFolder) {
+    const std::string name = (fs::path(output.path) / pngFrameName(index)).string();
+    const std::string failure = writeCapturedPng(name, frame);
+    if (!failure.empty()) return failure;
+    output.written.push_back(name);
+    return {};
+  }
+#if defined(_WIN32)
+  return "no encoder";
+#else
+  const std::uint8_t* data = frame.pixels.data();
+  std::size_t left = frame.pixels.size();
+  while (left > 0) {
+    const ssize_t done = ::write(output.pipe, data, left);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return std::string("ffmpeg stopped reading frames: ") + std::strerror(errno);
+    data += done;
+    left -= std::size_t(done);
+  }
+  return {};
+#endif
+}
+
+// The writer thread: writes the queued frames in order until closed, or until a failure,
+// after which it only hands the buffers back.
+void writeQueuedFrames(VideoOutput& output) {
+  long index = 0;
+  for (;;) {
+    int buffer = -1;
+    bool skip = false;
+    {
+      std::unique_lock<std::mutex> held(output.lock);
+      output.changed.wait(held, [&] { return !output.queued.empty() || output.closing; });
+      if (output.queued.empty()) return;
+      buffer = output.queued.front();
+      output.queued.pop_front();
+      skip = !output.failure.empty();
+    }
+    const std::string failure =
+        skip ? std::string() : writeFrame(output, output.buffers[std::size_t(buffer)], index);
+    {
+      std::lock_guard<std::mutex> held(output.lock);
+      if (!failure.empty() && output.failure.empty()) output.failure = failure;
+      if (!skip && failure.empty()) ++output.framesWritten;
+      output.free.push_back(buffer);
+    }
+    output.changed.notify_all();
+    ++index;
+  }
+}
+
+// Removes what the run wrote: the partial file, the PNGs, a folder the run made.
+void removeWritten(VideoOutput& output) {
+  std::error_code ignored;
+  if (!output.partialPath.empty()) fs::remove(output.partialPath, ignored);
+  for (const std::string& name : output.written) fs::remove(name, ignored);
+  output.written.clear();
+  if (output.createdFolder) fs::remove(output.path, ignored);  // only if left empty
+}
+
+#if !defined(_WIN32)
+// Starts ffmpeg with its standard input on a new pipe, its output and errors into the log
+// file, in a process group of its own (a Ctrl+C at the terminal is the demo's to handle).
+std::string startFfmpeg(VideoOutput& output) {
+  const std::string program = findProgramOnPath("ffmpeg");
+  if (program.empty()) return "ffmpeg is not on PATH (Debian package: ffmpeg)";
+  char logName[] = "/tmp/room_demo-ffmpeg-XXXXXX";
+  const int log = mkstemp(logName);
+  if (log < 0) return std::string("cannot make a log file for ffmpeg: ") + std::strerror(errno);
+  output.ffmpegLog = logName;
+  int ends[2] = {-1, -1};
+  if (::pipe(ends) != 0) {
+    ::close(log);
+    return std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
+  }
+  // The demo's own end must not leak into ffmpeg, or ffmpeg would never see the input end.
+  fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+
+  const std::vector<std::string> arguments =
+      ffmpegArguments(output.format, output.width, output.height, output.fps,
+                      output.partialPath);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&files, log, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&files, log, STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&files, ends[0]);
+  posix_spawn_file_actions_addclose(&files, log);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  // ffmpeg starts with the default signal handling, whatever the demo set for itself.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+  pid_t process = 0;
+  const int spawned =
+      posix_spawn(&process, program.c_str(), &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  ::close(ends[0]);
+  ::close(log);
+  if (spawned != 0) {
+    ::close(ends[1]);
+    return "cannot start " + program + ": " + std::strerror(spawned);
+  }
+  output.process = process;
+  output.pipe = ends[1];
+  return {};
+}
+
+// Closes the pipe and waits for ffmpeg; its exit status, or -1 when it did not exit.
+int waitForFfmpeg(VideoOutput& output) {
+  if (output.pipe >= 0) ::close(output.pipe);
+  output.pipe = -1;
+  if (output.process == 0) return 0;
+  int status = 0;
+  while (waitpid(pid_t(output.process), &status, 0) < 0 && errno == EINTR) {
+  }
+  output.process = 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
+}  // namespace
+
+VideoFormat videoFormatOf(const std::string& name) {
+  if (name.empty()) return VideoFormat::unknown;
+  const char last = name.back();
+#if defined(_WIN32)
+  if (last == '/' || last == '\\') return VideoFormat::pngFolder;
+#else
+  if (last == '/') return VideoFormat::pngFolder;
+#endif
+  if (endsWith(name, ".mp4") && name.size() > 4) return VideoFormat::mp4;
+  if (endsWith(name, ".webm") && name.size() > 5) return VideoFormat::webm;
+  return VideoFormat::unknown;
+}
+
+const char* videoFormatName(VideoFormat format) {
+  switch (format) {
+    case VideoFormat::mp4:
+      return "H.264";
+    case VideoFormat::webm:
+      return "VP9";
+    case VideoFormat::pngFolder:
+      return "PNG";
+    default:
+      return "unknown";
+  }
+}
+
+std::string videoSizeRefused(VideoFormat format, int width, int height) {
+  if (format != VideoFormat::mp4 && format != VideoFormat::webm) return {};
+  if (width % 2 == 0 && height % 2 == 0) return {};
+  return "--size " + std::to_string(width) + "x" + std::to_string(height) + ": a " +
+         videoFormatName(format) + " video's sides must be even numbers of pixels";
+}
+
+std::vector<std::string> ffmpegArguments(VideoFormat format, int width, int height, int fps,
+                                         const std::string& outputPath) {
+  std::vector<std::string> arguments = {
+      "ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+      // The frames: raw RGB, top row first, one after another on standard input.
+      "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+      std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps),
+      "-i", "pipe:0", "-an"};
+  const std::vector<std::string> encoder =
+      format == VideoFormat::webm
+          // VP9 at constant quality; realtime speed with row threads keeps up with drawing.
+          ? std::vector<std::string>{"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", "32",
+                                     "-b:v", "0", "-deadline", "realtime", "-cpu-used", "8",
+                                     "-row-mt", "1", "-f", "webm"}
+          // H.264 in 4:2:0, as every browser plays it, the index at the front for streaming.
+          : std::vector<std::string>{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset",
+                                     "veryfast", "-crf", "20", "-movflags", "+faststart",
+                                     "-f", "mp4"};
+  arguments.insert(arguments.end(), encoder.begin(), encoder.end());
+  // No date, no muxer or encoder version in the container: the same frames, the same bytes.
+  const std::vector<std::string> exact = {"-map_metadata", "-1", "-fflags", "+bitexact",
+                                          "-flags:v", "+bitexact", "file:" + outputPath};
+  arguments.insert(arguments.end(), exact.begin(), exact.end());
+  return arguments;
+}
+
+std::string findProgramOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+#if defined(_WIN32)
+  const char separator = ';';
+  const std::string name = program + ".exe";
+#else
+  const char separator = ':';
+  const std::string& name = program;
+#endif
+  std::string folders = path;
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(separator, start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(start, end - start);
+    start = end + 1;
+    if (folder.empty()) continue;  // an empty entry would mean the working directory: not used
+    const fs::path candidate = fs::path(folder) / name;
+    std::error_code error;
+    if (!fs::is_regular_file(candidate, error)) continue;
+#if !defined(_WIN32)
+    if (::access(candidate.c_str(), X_OK) != 0) continue;
+#endif
+    return candidate.string();
+  }
+  return {};
+}
+
+std::string pngFrameName(long index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06ld.png", index);
+  return name;
+}
+
+std::string prepareVideoOutput(VideoOutput& output, const std::string& path,
+                               const std::string& shownName, int width, int height, int fps) {
+  output.format = videoFormatOf(shownName);
+  output.path = path;
+  output.shownName = shownName;
+  output.width = width;
+  output.height = height;
+  output.fps = fps;
+  if (output.format == VideoFormat::unknown) {
+    return "--video " + shownName +
+           ": give a name ending in .mp4 (H.264) or .webm (VP9), or in / for a folder of PNGs";
+  }
+  const std::string badSize = videoSizeRefused(output.format, width, height);
+  if (!badSize.empty()) return badSize;
+
+  std::error_code error;
+  if (output.format == VideoFormat::pngFolder) {
+    if (!fs::exists(path, error)) {
+      if (!fs::create_directories(path, error)) return cannotWrite(output, error.message());
+      output.createdFolder = true;
+    } else if (!fs::is_directory(path, error)) {
+      return cannotWrite(output, "it is not a folder");
+    }
+    // A probe file tells whether the folder takes files.
+    const std::string probe = (fs::path(path) / ".room_demo-write-test").string();
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    if (file == nullptr) {
+      const std::string why = std::strerror(errno);
+      removeWritten(output);
+      return cannotWrite(output, why);
+    }
+    std::fclose(file);
+    fs::remove(probe, error);
+    return {};
+  }
+
+#if defined(_WIN32)
+  return "--video " + shownName + ": this Windows build writes videos as folders of PNGs only " +
+         "(a name ending in \\); ffmpeg can encode them";
+#else
+  if (findProgramOnPath("ffmpeg").empty()) {
+    return "--video " + shownName +
+           " needs the ffmpeg program, which is not on PATH (Debian package: ffmpeg)";
+  }
+  if (fs::is_directory(path, error)) return cannotWrite(output, "it is a folder");
+  // The file is written under a partial name, made now to see that it can be.
+  output.partialPath = path + ".partial";
+  const int file = ::open(output.partialPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (file < 0) {
+    const std::string why = std::strerror(errno);
+    output.partialPath.clear();
+    return cannotWrite(output, why);
+  }
+  ::close(file);
+  return {};
+#endif
+}
+
+std::string startVideoOutput(VideoOutput& output) {
+  output.buffers.assign(videoFrameBuffers, CapturedImage{});
+  output.free.clear();
+  for (int i = 0; i < videoFrameBuffers; ++i) output.free.push_back(i);
+#if !defined(_WIN32)
+  if (output.format != VideoFormat::pngFolder) {
+    // A write to an encoder that has gone must fail with EPIPE, not end the demo.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string failure = startFfmpeg(output);
+    if (!failure.empty()) return cannotWrite(output, failure);
+  }
+#endif
+  output.writer = std::thread(writeQueuedFrames, std::ref(output));
+  return {};
+}
+
+CapturedImage* nextVideoFrameBuffer(VideoOutput& output) {
+  std::unique_lock<std::mutex> held(output.lock);
+  output.changed.wait(held, [&] { return !output.free.empty() || !output.failure.empty(); });
+  if (!output.failure.empty()) return nullptr;
+  const int buffer = output.free.back();
+  output.free.pop_back();
+  return &output.buffers[std::size_t(buffer)];
+}
+
+void queueVideoFrame(VideoOutput& output, CapturedImage* frame) {
+  {
+    std::lock_guard<std::mutex> held(output.lock);
+    output.queued.push_back(int(frame - output.buffers.data()));
+    ++output.nextFrame;
+  }
+  output.changed.notify_all();
+}
+
+std::string finishVideoOutput(VideoOutput& output) {
+  {
+    std::lock_guard<std::mutex> held(output.lock);
+    output.closing = true;
+  }
+  output.changed.notify_all();
+  if (output.writer.joinable()) output.writer.join();
+  std::string failure = output.failure;
+#if !defined(_WIN32)
+  if (output.format != VideoFormat::pngFolder) {
+    const int status = waitForFfmpeg(output);
+    const std::string said = lastLineOf(output.ffmpegLog);
+    if (status != 0 || !failure.empty()) {
+      failure = "ffmpeg " +
+                (status != 0 ? "ended with status " + std::to_string(status) : std::string("failed")) +
+                (said.empty() ? (failure.empty() ? "" : ": " + failure) : ": " + said);
+    }
+    std::remove(output.ffmpegLog.c_str());
+    output.ffmpegLog.clear();
+    std::error_code error;
+    if (failure.empty()) {
+      fs::rename(output.partialPath, output.path, error);
+      if (error) failure = error.message();
+      else output.partialPath.clear();
+    }
+  }
+#endif
+  if (failure.empty()) {
+    output.written.clear();  // kept: the run is whole
+    output.createdFolder = false;
+    return {};
+  }
+  removeWritten(output);
+  // A PNG's failure names its own file.
+  return output.format == VideoFormat::pngFolder ? failure : cannotWrite(output, failure);
+}
+
+void abandonVideoOutput(VideoOutput& output) {
+  {
+    std::lock_guard<std::mutex> held(output.lock);
+    output.closing = true;
+    if (output.failure.empty()) output.failure = "stopped";
+  }
+  output.changed.notify_all();
+#if !defined(_WIN32)
+  // The encoder first: a writer blocked on the pipe then sees it close.
+  if (output.process != 0) kill(pid_t(output.process), SIGKILL);
+#endif
+  if (output.writer.joinable()) output.writer.join();
+#if !defined(_WIN32)
+  waitForFfmpeg(output);
+  if (!output.ffmpegLog.empty()) std::remove(output.ffmpegLog.c_str());
+  output.ffmpegLog.clear();
+#endif
+  removeWritten(output);
+  output.partialPath.clear();
+  output.createdFolder = false;
+}
+
+std::uintmax_t videoOutputBytes(const VideoOutput& output) {
+  std::error_code error;
+  if (output.format != VideoFormat::pngFolder) {
+    const std::uintmax_t size = fs::file_size(output.path, error);
+    return error ? 0 : size;
+  }
+  std::uintmax_t total = 0;
+  for (long i = 0; i < output.framesWritten; ++i) {
+    const std::uintmax_t size = fs::file_size(fs::path(output.path) / pngFrameName(i), error);
+    if (!error) total += size;
+  }
+  return total;
+}
