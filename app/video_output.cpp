@@ -212,8 +212,9 @@ const char* videoFormatName(VideoFormat format) {
 std::string videoSizeRefused(VideoFormat format, int width, int height) {
   if (format != VideoFormat::mp4 && format != VideoFormat::webm) return {};
   if (width % 2 == 0 && height % 2 == 0) return {};
-  return "--size " + std::to_string(width) + "x" + std::to_string(height) + ": a " +
-         videoFormatName(format) + " video's sides must be even numbers of pixels";
+  return "--size " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+         (format == VideoFormat::mp4 ? "an H.264" : "a VP9") +
+         " video's sides must be even numbers of pixels";
 }
 
 std::vector<std::string> ffmpegArguments(VideoFormat format, int width, int height, int fps,
@@ -294,10 +295,12 @@ std::string prepareVideoOutput(VideoOutput& output, const std::string& path,
 
   std::error_code error;
   if (output.format == VideoFormat::pngFolder) {
-    if (!fs::exists(path, error)) {
-      if (!fs::create_directories(path, error)) return cannotWrite(output, error.message());
+    // The name without its final separator: "plain/" naming a file is that file.
+    const fs::path folder = fs::path(path).parent_path();
+    if (!fs::exists(folder, error)) {
+      if (!fs::create_directories(folder, error)) return cannotWrite(output, error.message());
       output.createdFolder = true;
-    } else if (!fs::is_directory(path, error)) {
+    } else if (!fs::is_directory(folder, error)) {
       return cannotWrite(output, "it is not a folder");
     }
     // A probe file tells whether the folder takes files.

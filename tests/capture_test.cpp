@@ -167,7 +167,7 @@ void drawResolveAndExpectAntialiasing(FrameTarget& target) {
   drawDiagonalEdge(target.framebuffer);
   resolveFrameTarget(target);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  expectAntialiasedEdge(readWindowPixels(256, 256));
+  expectAntialiasedEdge(readFramebufferPixels(target.outputFramebuffer, 256, 256));
   releaseFrameTarget(target);
 }
 
@@ -187,6 +187,38 @@ TEST(FrameCapture, ResolvesTheWindowsSamplesAsTheWindowShowsThem) {
   EXPECT_EQ(samples, frameSamples);
 
   drawResolveAndExpectAntialiasing(target);
+}
+
+TEST(FrameCapture, OffScreenFramesAreResolvedIntoAFramebufferOfTheirOwn) {
+  // Headless and a video's frames: drawn with four samples and resolved into a single-sample
+  // framebuffer, which is what is read back; the window is not touched.
+  FrameTarget target;
+  ASSERT_TRUE(createOffscreenFrameTarget(target, 256, 256, 4));
+  ASSERT_NE(target.outputFramebuffer, 0u);
+  ASSERT_NE(target.framebuffer, target.outputFramebuffer);
+  EXPECT_EQ(frameTargetSamples(target), 4);
+  GLint outputSamples = -1;
+  glGetNamedRenderbufferParameteriv(target.outputColour, GL_RENDERBUFFER_SAMPLES, &outputSamples);
+  EXPECT_EQ(outputSamples, 0);
+  const GLuint names[] = {target.framebuffer, target.outputFramebuffer};
+  drawResolveAndExpectAntialiasing(target);
+  for (GLuint name : names) EXPECT_FALSE(glIsFramebuffer(name)) << name;
+
+  // With no samples the frame is drawn straight into the output: a hard edge.
+  ASSERT_TRUE(createOffscreenFrameTarget(target, 256, 256, 0));
+  EXPECT_EQ(target.framebuffer, target.outputFramebuffer);
+  EXPECT_EQ(frameTargetSamples(target), 0);
+  drawDiagonalEdge(target.framebuffer);
+  resolveFrameTarget(target);
+  const CapturedImage image = readFramebufferPixels(target.outputFramebuffer, 256, 256);
+  int between = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
+    between += image.pixels[i] != 0 && image.pixels[i] != 255;
+  }
+  EXPECT_EQ(between, 0);
+  releaseFrameTarget(target);
+  EXPECT_EQ(target.outputFramebuffer, 0u);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(FrameCapture, WindowSizesBeyondTheDriversLimitsAreTold) {

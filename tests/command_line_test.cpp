@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,22 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
       {{"--screenshot", "a.png", "--windowed"}, "--screenshot is an option of --benchmark"},
       {{"--window-system", "mir"}, "'mir' is not a window system for --window-system: give x11"},
       {{"--window-system", "X11"}, "'X11' is not a window system for --window-system"},
-      {{"--window-system"}, "--window-system needs x11 or wayland"},
+      {{"--window-system"}, "--window-system needs x11, wayland or headless"},
+      {{"--size", "640"}, "'640' is not a frame size for --size: give WIDTHxHEIGHT"},
+      {{"--size", "0x360"}, "'0x360' is not a frame size for --size"},
+      {{"--video"}, "--video needs a file or a folder"},
+      {{"--fps", "30"}, "--fps is an option of --video"},
+      {{"--video-from", "3", "--benchmark"}, "--video-from is an option of --video"},
+      {{"--video", "a.mp4", "--benchmark"}, "--video and --benchmark are two modes"},
+      {{"--video", "a.mp4", "--fps", "0"}, "'0' is not a frame rate for --fps"},
+      {{"--video", "a.mp4", "--fps", "241"}, "'241' is not a frame rate for --fps"},
+      {{"--video", "a.mp4", "--fps", "29.97"}, "'29.97' is not a frame rate for --fps"},
+      {{"--video", "a.mp4", "--video-to", "-1"}, "'-1' is not a tour time for --video-to"},
+      {{"--video", "a.mp4", "--video-from", "20", "--video-to", "10"},
+       "--video-to 10 is not after --video-from 20 by a frame at 60 frames a second"},
+      // No frame of the 1/30 s grid between the two.
+      {{"--video", "a.mp4", "--video-from", "1.01", "--video-to", "1.02", "--fps", "30"},
+       "--video-to 1.02 is not after --video-from 1.01 by a frame"},
       {{"--version=1"}, "unknown option '--version=1'"},
       {{"--version", "extra"}, "unexpected argument 'extra'"},
   };
@@ -172,6 +188,58 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneReason) {
     EXPECT_EQ(commandLine.error.substr(0, c.error.size()), c.error);
     EXPECT_EQ(commandLine.error.find('\n'), std::string::npos);  // one line
   }
+}
+
+TEST(CommandLine, ReadsTheVideoAndItsFramesOnTheTourGrid) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string file;
+    int fps;
+    long firstFrame, frames;
+    double firstTime, lastTime;
+  };
+  const Case cases[] = {
+      // The whole tour at 60 frames a second.
+      {{"--video", "tour.mp4"}, "tour.mp4", 60, 0, 1800, 0.0, 1799.0 / 60},
+      {{"--video=out/", "--fps=30", "--video-from", "14", "--video-to", "16"}, "out/", 30, 420,
+       60, 14.0, 479.0 / 30},
+      // A start between two frames takes the next one; the end is left out.
+      {{"--video", "a.webm", "--fps", "10", "--video-from", "0.05", "--video-to", "1"},
+       "a.webm", 10, 1, 9, 0.1, 0.9},
+      {{"--video", "a.mp4", "--fps", "1", "--video-to", "1"}, "a.mp4", 1, 0, 1, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CommandLine commandLine = parse(c.arguments);
+    ASSERT_EQ(commandLine.action, CommandLine::Action::run) << commandLine.error;
+    const VideoOptions& video = commandLine.video;
+    EXPECT_TRUE(video.enabled);
+    EXPECT_EQ(video.file, c.file);
+    EXPECT_EQ(video.fps, c.fps);
+    EXPECT_EQ(videoFirstFrame(video), c.firstFrame);
+    EXPECT_EQ(videoFrameCount(video), c.frames);
+    EXPECT_DOUBLE_EQ(videoFrameTime(video, 0), c.firstTime);
+    EXPECT_DOUBLE_EQ(videoFrameTime(video, c.frames - 1), c.lastTime);
+  }
+  // At 30 frames a second a video's frame times are the benchmark's, to the bit: the same
+  // pictures.
+  const CommandLine thirty = parse({"--video", "a/", "--fps", "30", "--video-from", "14"});
+  EXPECT_EQ(videoFrameTime(thirty.video, 9), double(429) * (1.0 / 30.0));
+}
+
+TEST(CommandLine, ReadsTheFrameSizeAndHeadless) {
+  const CommandLine plain = parse({});
+  EXPECT_EQ(plain.window.frameWidth, 1920);
+  EXPECT_EQ(plain.window.frameHeight, 1080);
+  EXPECT_FALSE(plain.window.frameSizeGiven);
+  const CommandLine sized = parse({"--window-system", "headless", "--size=640x360", "--benchmark"});
+  ASSERT_EQ(sized.action, CommandLine::Action::run) << sized.error;
+  EXPECT_EQ(sized.window.system, WindowSystem::headless);
+  EXPECT_EQ(sized.window.frameWidth, 640);
+  EXPECT_EQ(sized.window.frameHeight, 360);
+  EXPECT_TRUE(sized.window.frameSizeGiven);
+  // The window's own size is another setting.
+  EXPECT_EQ(sized.window.width, 1280);
 }
 
 TEST(CommandLine, TheVersionLineNamesTheDemoTheWindowLibraryAndTheLoader) {
@@ -214,7 +282,68 @@ TEST(CommandLine, ChoosesAWindowSystemThisBuildHas) {
   // X11 is there on every Linux build; the help names what the build offers.
   EXPECT_EQ(windowSystemUnavailable(WindowSystem::x11), "");
   EXPECT_NE(windowSystemsOffered().find("x11"), std::string::npos);
+  EXPECT_NE(windowSystemsOffered().find("headless"), std::string::npos);
 #endif
 }
+
+#if defined(__linux__)
+TEST(CommandLine, DrawsHeadlessWithoutADisplayOnlyWhereNoInputIsNeeded) {
+  // The environment as the test found it is put back at the end.
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  Saved saved[] = {{"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}};
+  for (Saved& variable : saved) {
+    const char* value = std::getenv(variable.name);
+    variable.set = value != nullptr;
+    if (value != nullptr) variable.value = value;
+  }
+  struct Case {
+    const char* display;  // null: unset
+    const char* wayland;
+    WindowSystem asked;
+    bool drawsWithoutInput;
+    WindowSystem chosen;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, WindowSystem::automatic, true, WindowSystem::headless},
+      {"", "", WindowSystem::automatic, true, WindowSystem::headless},  // set but empty
+      {nullptr, nullptr, WindowSystem::automatic, false, WindowSystem::automatic},
+      {":1", nullptr, WindowSystem::automatic, true, WindowSystem::automatic},
+      {nullptr, "wayland-1", WindowSystem::automatic, true, WindowSystem::automatic},
+      {":1", nullptr, WindowSystem::headless, true, WindowSystem::headless},
+      {nullptr, nullptr, WindowSystem::x11, true, WindowSystem::x11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("DISPLAY=") + (c.display ? c.display : "(unset)") +
+                 " WAYLAND_DISPLAY=" + (c.wayland ? c.wayland : "(unset)") + " asked " +
+                 windowSystemWord(c.asked) + (c.drawsWithoutInput ? ", no input" : ", input"));
+    const auto put = [](const char* name, const char* value) {
+      if (value == nullptr) {
+        unsetenv(name);
+      } else {
+        setenv(name, value, 1);
+      }
+    };
+    put("DISPLAY", c.display);
+    put("WAYLAND_DISPLAY", c.wayland);
+    EXPECT_EQ(chooseWindowSystem(c.asked, c.drawsWithoutInput), c.chosen);
+    const bool headlessHere = windowSystemHere().rfind("headless", 0) == 0;
+    EXPECT_EQ(headlessHere, !displayServerGiven());
+  }
+  for (const Saved& variable : saved) {
+    if (variable.set) {
+      setenv(variable.name, variable.value.c_str(), 1);
+    } else {
+      unsetenv(variable.name);
+    }
+  }
+  EXPECT_FALSE(windowSystemAbilities(WindowSystem::headless).input);
+  EXPECT_FALSE(windowSystemAbilities(WindowSystem::headless).swap);
+  EXPECT_TRUE(windowSystemAbilities(WindowSystem::x11).input);
+}
+#endif
 
 }  // namespace

@@ -2,7 +2,8 @@
 # demo_without_display.sh DEMO: start-up failures of the window system end the demo at once
 # with status -1 and one line naming the cause, without reading standard input (here a pipe
 # that stays open and empty, so a program waiting for a key would hang until the timeout):
-#   - no display: the window library's own description of its failure. Which platforms the
+#   - no display: the window library's own description of its failure, and the runs that need
+#     no display (the video and the benchmark, which draw headless). Which platforms the
 #     library tries, and what their own libraries print on the way, differs between versions
 #     (GLFW 3.4 tries Wayland before X11); the demo's line is the last one.
 #   - no OpenGL 4.5 (Mesa told to offer 3.3): what the demo needs and what the system offers.
@@ -30,7 +31,8 @@ check() {
   echo "$name: status $status, '$message'"
 }
 
-check "no display" "Failed to initialize GLFW: ?*" \
+check "no display" \
+  "Failed to initialize GLFW: ?*; with no display, --video FILE and --benchmark draw headless" \
   env -u DISPLAY -u WAYLAND_DISPLAY "$demo"
 if [ -n "${DISPLAY:-}" ]; then
   check "OpenGL 3.3 only" \

@@ -8,6 +8,7 @@
 # the count is printed. Each frame must be a picture, not one colour (a read-back of an empty
 # buffer). On a failure both frames are left in wayland_benchmark/ in the working folder.
 set -u
+. "$(dirname "$0")/compare_frames.sh"
 [ -n "${WAYLAND_DISPLAY:-}" ] ||
   { echo "needs a Wayland display (run under tests/wayland_session.sh)"; exit 1; }
 for tool in xvfb-run convert identify; do
@@ -55,22 +56,12 @@ for name in wayland x11; do
   [ "${colours:-0}" -ge 1000 ] || fail "the last frame on $name has $colours colours: not the room"
 done
 
-# Both shrunk as the golden images are, then the largest channel difference of each pixel, and
-# the pixels where it exceeds 5/255.
-for name in wayland x11; do
-  convert "$scratch/$name.png" -filter box -resize '320x180!' -depth 8 \
-    "PNG24:$scratch/$name-small.png" || fail "$name.png could not be shrunk"
-done
-differing=$(convert "$scratch/wayland-small.png" "$scratch/x11-small.png" \
-  -compose difference -composite -separate -evaluate-sequence max \
-  -threshold "$(awk 'BEGIN { print 5.5 / 255 * 100 }')%" -format '%[fx:round(mean*w*h)]' info:)
-largest=$(convert "$scratch/wayland-small.png" "$scratch/x11-small.png" \
-  -compose difference -composite -separate -evaluate-sequence max \
-  -format '%[fx:round(maxima*255)]' info:)
+# Both shrunk as the golden images are, then the pixels whose largest channel difference
+# exceeds 5/255.
+read -r differing largest < <(frames_differ "$scratch/wayland.png" "$scratch/x11.png" "$scratch")
 echo "wayland against x11, shrunk to 320x180: $differing of 57600 pixels differ by more than" \
   "5/255 (largest difference $largest/255; at most 57 may)"
-[[ "$differing" =~ ^[0-9]+$ ]] || fail "the frames could not be compared: $differing"
-[ "${differing:-57601}" -le 57 ] 2>/dev/null ||
+frames_within_tolerance "$differing" ||
   fail "the Wayland frame differs from the X11 frame in more than 0.1% of its pixels"
 if [ "$failed" -ne 0 ]; then
   mkdir -p wayland_benchmark && cp "$scratch"/{wayland,x11}.png wayland_benchmark/ &&
