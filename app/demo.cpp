@@ -184,10 +184,10 @@ std::string qualityBeyondDriver(const QualityOptions& quality) {
 void closeWindowOrContext(Demo& demo) {
   if (demo.headless.context != nullptr) {
     releaseHeadlessContext(demo.headless);
-    noteHeadlessInUse("");
   } else {
     glfwTerminate();
   }
+  noteHeadlessInUse("");
   mainWindow = nullptr;
   demo.window = nullptr;
 }
@@ -237,6 +237,7 @@ bool openWindow(Demo& demo, const DemoOptions& options) {
                            offeredOpenGl(),
                        true);
   }
+  if (hidden) noteHeadlessInUse("a hidden window");
   if (demo.abilities.input && !options.cameraIgnoresInput) mainWindow = demo.window;
   glfwMakeContextCurrent(demo.window);
   glfwGetWindowSize(demo.window, &demo.clientWidth, &demo.clientHeight);

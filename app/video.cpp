@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #if defined(_WIN32)
 #include <io.h>
@@ -75,10 +76,9 @@ void startReadback(ReadbackRing& ring, int slot, const FrameTarget& target) {
   ring.fences[slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
-// Waits for the read in `slot`, then copies it, turned top row first and RGB, into a buffer
-// of the writer's and queues it. False when the writer has failed or the wait did.
-bool finishReadback(ReadbackRing& ring, int slot, const FrameTarget& target,
-                    VideoOutput& output) {
+// Waits for the read in `slot`, then copies it into a buffer of the writer's and queues it.
+// False when the writer has failed or the wait did.
+bool finishReadback(ReadbackRing& ring, int slot, VideoOutput& output) {
   GLenum waited = GL_TIMEOUT_EXPIRED;
   while (waited == GL_TIMEOUT_EXPIRED) {
     waited = glClientWaitSync(ring.fences[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
@@ -86,14 +86,11 @@ bool finishReadback(ReadbackRing& ring, int slot, const FrameTarget& target,
   glDeleteSync(ring.fences[slot]);
   ring.fences[slot] = nullptr;
   if (waited == GL_WAIT_FAILED) return false;
-  const auto* pixels = static_cast<const std::uint8_t*>(
-      glMapNamedBufferRange(ring.buffers[slot], 0, GLsizeiptr(ring.bytes), GL_MAP_READ_BIT));
+  const void* pixels =
+      glMapNamedBufferRange(ring.buffers[slot], 0, GLsizeiptr(ring.bytes), GL_MAP_READ_BIT);
   if (pixels == nullptr) return false;
-  CapturedImage* frame = nextVideoFrameBuffer(output);
-  if (frame != nullptr) {
-    rgbaBottomUpToImage(pixels, target.width, target.height, std::size_t(target.width) * 4,
-                        *frame);
-  }
+  std::uint8_t* frame = nextVideoFrameBuffer(output);
+  if (frame != nullptr) std::memcpy(frame, pixels, ring.bytes);
   glUnmapNamedBuffer(ring.buffers[slot]);
   if (frame == nullptr) return false;
   queueVideoFrame(output, frame);
@@ -225,7 +222,7 @@ int runVideo(Demo& demo, const DemoOptions& options, const VideoOptions& video,
     renderFrameWithOverlay(demo, overlay, options);
     const int slot = int(drawn % videoReadbackDepth);
     // The frame videoReadbackDepth back: read long enough ago to be done.
-    if (ring.fences[slot] != nullptr) written = finishReadback(ring, slot, target, output);
+    if (ring.fences[slot] != nullptr) written = finishReadback(ring, slot, output);
     startReadback(ring, slot, target);
     showInWindow(demo, windowSamples);
     stopped = finishFrame(demo);
@@ -236,7 +233,7 @@ int runVideo(Demo& demo, const DemoOptions& options, const VideoOptions& video,
     const int slot = int(frame % videoReadbackDepth);
     if (ring.fences[slot] == nullptr) continue;
     if (written && !stopped) {
-      written = finishReadback(ring, slot, target, output);
+      written = finishReadback(ring, slot, output);
     } else {
       glDeleteSync(ring.fences[slot]);
       ring.fences[slot] = nullptr;

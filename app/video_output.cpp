@@ -48,10 +48,12 @@ std::string lastLineOf(const std::string& path) {
 }
 
 // Writes one frame where it goes; an empty string, or why not.
-std::string writeFrame(VideoOutput& output, const CapturedImage& frame, long index) {
+std::string writeFrame(VideoOutput& output, const std::vector<std::uint8_t>& frame, long index) {
   if (output.format == VideoFormat::pngFolder) {
+    rgbaBottomUpToImage(frame.data(), output.width, output.height,
+                        std::size_t(output.width) * 4, output.png);
     const std::string name = (fs::path(output.path) / pngFrameName(index)).string();
-    const std::string failure = writeCapturedPng(name, frame);
+    const std::string failure = writeCapturedPng(name, output.png);
     if (!failure.empty()) return failure;
     output.written.push_back(name);
     return {};
@@ -59,8 +61,8 @@ std::string writeFrame(VideoOutput& output, const CapturedImage& frame, long ind
 #if defined(_WIN32)
   return "no encoder";
 #else
-  const std::uint8_t* data = frame.pixels.data();
-  std::size_t left = frame.pixels.size();
+  const std::uint8_t* data = frame.data();
+  std::size_t left = frame.size();
   while (left > 0) {
     const ssize_t done = ::write(output.pipe, data, left);
     if (done < 0 && errno == EINTR) continue;
@@ -221,10 +223,11 @@ std::vector<std::string> ffmpegArguments(VideoFormat format, int width, int heig
                                          const std::string& outputPath) {
   std::vector<std::string> arguments = {
       "ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-      // The frames: raw RGB, top row first, one after another on standard input.
-      "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+      // The frames: raw RGBA as OpenGL reads them, bottom row first, one after another on
+      // standard input; turned the right way up by the filter, which only reorders rows.
+      "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size",
       std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps),
-      "-i", "pipe:0", "-an"};
+      "-i", "pipe:0", "-an", "-vf", "vflip"};
   const std::vector<std::string> encoder =
       format == VideoFormat::webm
           // VP9 at constant quality; realtime speed with row threads keeps up with drawing.
@@ -339,7 +342,9 @@ std::string prepareVideoOutput(VideoOutput& output, const std::string& path,
 }
 
 std::string startVideoOutput(VideoOutput& output) {
-  output.buffers.assign(videoFrameBuffers, CapturedImage{});
+  output.buffers.assign(videoFrameBuffers, std::vector<std::uint8_t>(
+                                               std::size_t(output.width) *
+                                               std::size_t(output.height) * 4));
   output.free.clear();
   for (int i = 0; i < videoFrameBuffers; ++i) output.free.push_back(i);
 #if !defined(_WIN32)
@@ -354,19 +359,21 @@ std::string startVideoOutput(VideoOutput& output) {
   return {};
 }
 
-CapturedImage* nextVideoFrameBuffer(VideoOutput& output) {
+std::uint8_t* nextVideoFrameBuffer(VideoOutput& output) {
   std::unique_lock<std::mutex> held(output.lock);
   output.changed.wait(held, [&] { return !output.free.empty() || !output.failure.empty(); });
   if (!output.failure.empty()) return nullptr;
   const int buffer = output.free.back();
   output.free.pop_back();
-  return &output.buffers[std::size_t(buffer)];
+  return output.buffers[std::size_t(buffer)].data();
 }
 
-void queueVideoFrame(VideoOutput& output, CapturedImage* frame) {
+void queueVideoFrame(VideoOutput& output, std::uint8_t* frame) {
+  int buffer = 0;
+  while (output.buffers[std::size_t(buffer)].data() != frame) ++buffer;
   {
     std::lock_guard<std::mutex> held(output.lock);
-    output.queued.push_back(int(frame - output.buffers.data()));
+    output.queued.push_back(buffer);
     ++output.nextFrame;
   }
   output.changed.notify_all();

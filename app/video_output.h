@@ -29,8 +29,9 @@ const char* videoFormatName(VideoFormat format);
 // sides), in one line; empty when it can.
 std::string videoSizeRefused(VideoFormat format, int width, int height);
 
-// The ffmpeg program's arguments (the program's own name first) that read raw RGB frames of
-// `width` x `height`, top row first, at `fps` from standard input and write `format` to
+// The ffmpeg program's arguments (the program's own name first) that read raw RGBA frames of
+// `width` x `height`, bottom row first (as OpenGL reads them), at `fps` from standard input
+// and write `format` to
 // `outputPath` (a path ffmpeg is told is a file, whatever its characters). Deterministic:
 // the same frames give the same bytes, with no date or version in the container.
 std::vector<std::string> ffmpegArguments(VideoFormat format, int width, int height, int fps,
@@ -61,11 +62,13 @@ struct VideoOutput {
   long process = 0;
   int pipe = -1;
 
-  // The pool and the writer thread.
+  // The pool and the writer thread. A frame is RGBA, bottom row first, as OpenGL reads it:
+  // the writer, not the thread that draws, turns it for a PNG.
   std::thread writer;
   std::mutex lock;
   std::condition_variable changed;
-  std::vector<CapturedImage> buffers;  // videoFrameBuffers of them
+  std::vector<std::vector<std::uint8_t>> buffers;  // videoFrameBuffers frames
+  CapturedImage png;                               // the writer's frame turned for a PNG
   std::vector<int> free;               // buffer indices ready to be filled
   std::deque<int> queued;              // filled buffers, in frame order
   long nextFrame = 0;                  // the index of the next frame queued
@@ -85,12 +88,13 @@ std::string prepareVideoOutput(VideoOutput& output, const std::string& path,
 // why not; after a failure call abandonVideoOutput.
 std::string startVideoOutput(VideoOutput& output);
 
-// A buffer of the pool to fill with the next frame, waiting while the writer has none free;
-// null once the writer has failed (its reason is then in `failure`).
-CapturedImage* nextVideoFrameBuffer(VideoOutput& output);
+// A buffer of the pool to fill with the next frame, width x height RGBA pixels bottom row
+// first, waiting while the writer has none free; null once the writer has failed (its reason
+// is then in `failure`).
+std::uint8_t* nextVideoFrameBuffer(VideoOutput& output);
 
 // Queues the buffer nextVideoFrameBuffer gave, filled, for writing.
-void queueVideoFrame(VideoOutput& output, CapturedImage* frame);
+void queueVideoFrame(VideoOutput& output, std::uint8_t* frame);
 
 // Waits for every queued frame to be written and the encoder to finish, then puts the file
 // under its name. An empty string, or why it failed (the encoder's last line of output when

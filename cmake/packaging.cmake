@@ -45,6 +45,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   # Depends: what dpkg-shlibdeps finds the installed programs link, no list of our own.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # --video FILE.mp4 and FILE.webm run the ffmpeg program; the demo, its benchmark and a video
+  # as PNGs do not, and ffmpeg brings a hundred libraries: suggested, not recommended.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
 endif()
 
 include(CPack)

@@ -4,6 +4,7 @@
 #include "video_output.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,21 +32,16 @@ struct ScratchFolder {
   }
 };
 
-// A frame of one colour, its shade telling frames apart.
-CapturedImage frameOfShade(int width, int height, std::uint8_t shade) {
-  CapturedImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(std::size_t(width) * std::size_t(height) * 3, shade);
-  return image;
-}
-
-// Queues `count` frames through the pool, as the video loop does.
+// Queues `count` frames through the pool, as the video loop does: RGBA, bottom row first,
+// each of one shade but for its bottom row, which is black.
 void queueFrames(VideoOutput& output, int count) {
+  const std::size_t row = std::size_t(output.width) * 4;
+  const std::size_t bytes = row * std::size_t(output.height);
   for (int i = 0; i < count; ++i) {
-    CapturedImage* frame = nextVideoFrameBuffer(output);
+    std::uint8_t* frame = nextVideoFrameBuffer(output);
     if (frame == nullptr) return;  // the writer has failed
-    *frame = frameOfShade(output.width, output.height, std::uint8_t(i * 10));
+    std::fill(frame, frame + bytes, std::uint8_t(100 + i));
+    std::fill(frame, frame + row, std::uint8_t(0));
     queueVideoFrame(output, frame);
   }
 }
@@ -96,7 +92,8 @@ TEST(VideoOutput, TheEncoderIsToldEverythingThatMakesItsBytesRepeat) {
            arguments.end();
   };
   EXPECT_EQ(arguments.front(), "ffmpeg");
-  EXPECT_TRUE(has({"-pix_fmt", "rgb24", "-video_size", "1280x720", "-framerate", "30"}));
+  EXPECT_TRUE(has({"-pix_fmt", "rgba", "-video_size", "1280x720", "-framerate", "30"}));
+  EXPECT_TRUE(has({"-vf", "vflip"}));  // OpenGL's rows come bottom first
   EXPECT_TRUE(has({"-c:v", "libx264", "-pix_fmt", "yuv420p"}));
   EXPECT_TRUE(has({"-fflags", "+bitexact", "-flags:v", "+bitexact"}));
   EXPECT_TRUE(has({"-map_metadata", "-1"}));
@@ -169,6 +166,16 @@ TEST(VideoOutput, WritesNumberedPngsIntoAFolderItMakes) {
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(fs::exists(folder / pngFrameName(i))) << i;
   EXPECT_FALSE(fs::exists(folder / pngFrameName(7)));
   EXPECT_GT(videoOutputBytes(output), 7u * 60u);
+  // Each PNG is its frame the right way up: the bottom row, black, comes last.
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load((folder / pngFrameName(3)).string().c_str(), &width, &height,
+                              &channels, 3);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(width, 8);
+  EXPECT_EQ(height, 4);
+  EXPECT_EQ(pixels[0], 103);                      // top left: the frame's shade
+  EXPECT_EQ(pixels[(3 * 8) * 3], 0);              // bottom left: black
+  stbi_image_free(pixels);
   // Only the frames: the probe of the folder is gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 7);
 }
@@ -230,7 +237,7 @@ TEST(VideoOutput, TheEncodersBytesArriveAndItsFailureIsToldByItsLastLine) {
     abandonVideoOutput(output);
     EXPECT_FALSE(fs::exists(file.string() + ".partial"));
     if (c.failure.empty()) {
-      EXPECT_EQ(fs::file_size(file), 5u * 64u * 32u * 3u);
+      EXPECT_EQ(fs::file_size(file), 5u * 64u * 32u * 4u);
       EXPECT_EQ(videoOutputBytes(output), fs::file_size(file));
     } else {
       EXPECT_FALSE(fs::exists(file));

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (through sudo when not run as root), builds, and starts the demo,
-# passing on its arguments (e.g. --windowed). With no display it runs the demo under a
-# virtual one for a bounded time, records the 30-second tour to a video, renders a screenshot
-# of the room as the tour ends, and reports what it did and what it left.
+# passing on its arguments (e.g. --windowed). With no display server it draws the 30-second
+# tour headless into build/demo-tour.mp4 (DEMO_VIDEO_SIZE and DEMO_VIDEO_FPS change its size
+# and frame rate), showing its progress, and renders a screenshot of the room as the tour ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --demo
@@ -19,18 +19,22 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cd build && exec ./room_demo "$@"
 fi
 
-seconds=${DEMO_SECONDS:-40}
-echo "No display found: running the demo for $seconds seconds under a virtual 1920x1080 display."
-[ $# -eq 0 ] || echo "(Its options, $*, apply with a display only: this run is full screen.)"
+# No display server: the tour is drawn headless (no X server, no compositor), on a fixed clock,
+# into a video. 1280x720 at 30 frames a second keeps the software renderer to a minute and a
+# half or so on two cores.
+size=${DEMO_VIDEO_SIZE:-1280x720}
+fps=${DEMO_VIDEO_FPS:-30}
+video=$(pwd)/build/demo-tour.mp4
+echo "No display found: drawing the 30-second tour headless into a video ($size, $fps frames a second)."
+[ $# -eq 0 ] || echo "(Its options, $*, apply with a display only.)"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  bash tools/run-headless.sh "$seconds" build "$(pwd)/build/demo-tour.mp4" || status=$?
+(cd build && ./room_demo --video demo-tour.mp4 --size "$size" --fps "$fps" </dev/null) ||
+  status=$?
+[ "$status" -eq 0 ] && echo "The video of the tour: $video (H.264, $size, every frame 1/$fps s of tour after the last)"
 
-# The last frame of a long run is free look, aimed at a wall; the picture to open first is
-# the room as the tour ends, rendered frame by frame on a fixed clock by the capture tool.
+# The room as the tour ends, a still to open first, by the capture tool (headless too).
 shot=$(pwd)/build/demo-screenshot.png
-if (cd build && xvfb-run -a -s "-screen 0 1920x1080x24" ./capture demo-screenshot.png 29) \
-    >build/demo-screenshot.log 2>&1; then
+if (cd build && ./capture demo-screenshot.png 29) >build/demo-screenshot.log 2>&1; then
   echo "A screenshot of the room at 29 s, as the tour ends: $shot"
 else
   echo "The screenshot failed; see build/demo-screenshot.log"

@@ -7,7 +7,7 @@
 #                              CMake, the demo's libraries, Mesa's OpenGL driver, on Debian 13
 #                              the window decorations of Wayland desktops, and on a machine
 #                              without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the
-#                              virtual display and the recorder of tools/demo.sh's headless run
+#                              encoder of tools/demo.sh's headless video
 #   install-deps.sh --package  what building the demo's packages needs (tools/package.sh):
 #                              the demo's own set, file and dpkg-shlibdeps (dpkg-dev) for
 #                              CPack, and desktop-file-validate (desktop-file-utils)
@@ -42,18 +42,20 @@ demo_packages=(
   libimgui-dev                                           # the overlay (Dear ImGui)
   libsquish-dev                                          # DXT compression of the room's texture
   libgl1-mesa-dri                                        # Mesa's OpenGL drivers
+  libegl-dev                                             # EGL: the headless window system
 )
 # GLFW 3.4 (Debian 13) opens Wayland windows, whose title bar on GNOME comes from a libdecor
 # plugin, which a no-recommends install leaves out. The cairo one draws it itself: it needs
 # no GTK, and looks the same on every compositor.
 [ "$version" = 12 ] || demo_packages+=(libdecor-0-plugin-1-cairo)
-# tools/demo.sh's run without a display: a virtual one, Escape sent to it, and a video of it.
-headless_packages=(xvfb xauth xdotool ffmpeg)
+# tools/demo.sh's run without a display: the encoder of its video.
+headless_packages=(ffmpeg)
 
 # What the tests, benchmarks and fuzzers need besides.
 test_packages=(
   xvfb xauth xdotool x11-utils                           # virtual display, input, window sizes
   imagemagick                                            # screenshots and image comparison
+  ffmpeg                                                 # the video's encoder, and ffprobe
   libgtest-dev libbenchmark-dev                          # tests and benchmarks
   glslang-tools                                          # shader checks
   clang                                                  # fuzzing and sanitizers (runtime below)
@@ -72,7 +74,7 @@ case "${1:-}" in
     why="to build and run the demo"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       packages+=("${headless_packages[@]}")
-      why="to build the demo and run it on a virtual display, recording a video"
+      why="to build the demo and draw its tour into a video"
     fi
     ;;
   --package)

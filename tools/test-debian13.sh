@@ -4,7 +4,8 @@
 # commands run without a terminal) runs, on a fresh clone of this repository's HEAD in their
 # home folder,
 #   env -u DISPLAY bash tools/demo.sh  (installs what the demo needs, and nothing of the
-#                                       tests'; the demo under a virtual display: a video, a
+#                                       tests' nor a virtual display; the tour drawn headless
+#                                       into an H.264 video, checked with ffprobe, and a
 #                                       screenshot); the packages it installed are listed
 #   bash tools/test.sh                 (installs the rest, builds, runs every test)
 #   bash tools/package.sh              (the packages, .deb and .tar.gz), and renders the
@@ -20,8 +21,8 @@
 # own apt sources name, and kept, untouched, in $DEBIAN13_CACHE (default
 # /var/cache/room-demo/debian13) for later runs; each run works on a copy of it, so every run
 # installs its packages as a new machine would (apt's downloaded packages are kept beside it,
-# to spare the network). Needs root (chroot and mounts). Leaves the screenshot and the demo's
-# log in build/debian13/, and the packages in build/debian13/packages/.
+# to spare the network). Needs root (chroot and mounts). Leaves the screenshot and the tour's
+# video in build/debian13/, and the packages in build/debian13/packages/.
 # Usage: test-debian13.sh [COMMAND]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -112,10 +113,20 @@ else
   new=$(comm -13 "$cache/packages-before" "$cache/packages-after")
   echo "tools/demo.sh installed $(echo "$new" | grep -c .) packages: $(echo $new)"
   # Nothing of the tests', the benchmarks' or the fuzzers' is the demo's to install.
-  test_only=$(echo "$new" | grep -E -x 'libgtest-dev|libbenchmark-dev|clang(-[0-9]+)?|libclang-rt-.*|glslang-tools|imagemagick|libtinyobjloader-dev|libmeshoptimizer-dev|sway' || true)
+  # Without a display the demo draws headless: no virtual display server either.
+  test_only=$(echo "$new" | grep -E -x 'libgtest-dev|libbenchmark-dev|clang(-[0-9]+)?|libclang-rt-.*|glslang-tools|imagemagick|libtinyobjloader-dev|libmeshoptimizer-dev|sway|xvfb|xauth|xdotool' || true)
   if [ -n "$test_only" ]; then
     echo "tools/demo.sh installed packages only the tests need: $(echo $test_only)" >&2
     status=1
+  fi
+  # The tour's video: H.264, 1280x720, every frame of the 30 s at 30 frames a second.
+  if [ "$status" -eq 0 ]; then
+    video=$(in_root "ffprobe -v error -count_frames -select_streams v:0 -show_entries \
+                       stream=codec_name,width,height,r_frame_rate,nb_read_frames -of csv=p=0 \
+                       $clone/build/demo-tour.mp4" || true)
+    echo "build/demo-tour.mp4: $video"
+    [ "$video" = "h264,1280,720,30/1,900" ] ||
+      { echo "the tour's video is not H.264, 1280x720, 900 frames at 30/s: '$video'" >&2; status=1; }
   fi
   if [ "$status" -eq 0 ]; then
     step "as tester: bash tools/test.sh"
@@ -141,7 +152,7 @@ else
 fi
 
 mkdir -p "$top/build/debian13"
-for file in demo-screenshot.png demo-run.log demo-tour.mp4; do
+for file in demo-screenshot.png demo-tour.mp4; do
   [ -f "$run$clone/build/$file" ] && cp "$run$clone/build/$file" "$top/build/debian13/"
 done
 if [ $# -eq 0 ] && [ "$status" -eq 0 ]; then

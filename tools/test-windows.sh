@@ -7,6 +7,8 @@
 #   - every test that runs under Wine passes through ctest (the golden frames among them),
 #   - room_demo.exe, started from its build folder, reports frame times and ends with status 0
 #     after Escape (its frame times are printed beside the Linux build's, same display),
+#   - room_demo.exe headless (a hidden window) runs its benchmark off-screen and a video as
+#     PNGs, and refuses an .mp4 in one line,
 #   - the Windows zip that CPack makes of the installed tree (room_demo.exe, the DLLs its
 #     imports name other than Windows' own, the data beside it), unpacked into a fresh folder,
 #     runs its 30-frame benchmark from another working directory with status 0,
@@ -217,6 +219,49 @@ run_demo() {
 step "room_demo.exe under Wine, then the Linux build on the same display"
 run_demo windows "$out" wine ./room_demo.exe || failures+=("room_demo.exe")
 run_demo linux build ./room_demo || failures+=("room_demo (Linux)")
+
+# ---- Headless: a hidden window, since Windows' OpenGL makes no context without one ----
+# The benchmark off-screen at its own size, and a video as PNGs (the Windows build starts no
+# ffmpeg, and says so for an .mp4).
+check_headless() {
+  local dir=$out/headless-check status=0
+  rm -rf "$dir" && mkdir -p "$dir"
+  (cd "$dir" && timeout 900 wine "$out/room_demo.exe" --window-system headless --benchmark=30 \
+     --size 640x360 --csv headless.csv --screenshot headless.png </dev/null >benchmark.log 2>&1) ||
+    status=$?
+  local header error colours
+  header=$(tr -d '\r' <"$dir/benchmark.log" | grep -m 1 '^window: ')
+  if [ "$status" -ne 0 ] || [[ "$header" != "window: 640x360 pixels, off-screen on headless (a hidden window);"* ]]; then
+    echo "the headless benchmark: status $status, \"$header\"; $(tail -n 3 "$dir/benchmark.log")"
+    return 1
+  fi
+  if error=$(gl_error_in "$dir/benchmark.log"); then
+    echo "the headless benchmark printed a GL error: $error"
+    return 1
+  fi
+  colours=$(identify -format '%k' "$dir/headless.png")
+  [ "${colours:-0}" -ge 1000 ] || { echo "the headless frame has $colours colours"; return 1; }
+  echo "headless benchmark: $header; $(tr -d '\r' <"$dir/benchmark.log" | tail -n 1)"
+  status=0
+  (cd "$dir" && timeout 900 wine "$out/room_demo.exe" --video frames/ --size 320x180 --fps 10 \
+     --video-from 14 --video-to 15 </dev/null >video.log 2>&1) || status=$?
+  local count
+  count=$(find "$dir/frames" -name 'frame-*.png' 2>/dev/null | wc -l)
+  if [ "$status" -ne 0 ] || [ "$count" -ne 10 ]; then
+    echo "the PNG video: status $status, $count frames; $(tail -n 3 "$dir/video.log")"
+    return 1
+  fi
+  echo "PNG video: $(tr -d '\r' <"$dir/video.log" | grep '^written: ')"
+  status=0
+  (cd "$dir" && timeout 120 wine "$out/room_demo.exe" --video refused.mp4 </dev/null \
+     >refused.log 2>&1) || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q 'writes videos as folders of PNGs only' "$dir/refused.log"; then
+    echo "an .mp4 on Windows: status $status, $(cat "$dir/refused.log")"
+    return 1
+  fi
+}
+step "room_demo.exe headless under Wine: a benchmark and a video as PNGs"
+check_headless || failures+=("headless under Wine")
 
 # ---- The zip a Windows user unpacks: anywhere, started from anywhere ----
 check_zip() {
