@@ -414,8 +414,30 @@ void renderFrame(Demo& demo) {
   for (const FrameStep& step : frameSteps) step.run(demo);
 }
 
+namespace {
+
+// What a swap chain does for a window: the CPU runs at most two frames ahead of the GPU, so
+// that a frame's wall time is the GPU's pace, not the time to queue its commands.
+void holdFramesInFlight(Demo& demo) {
+  GLsync& oldest = demo.framesInFlight[demo.framesFinished % 2];
+  if (oldest != nullptr) {
+    while (glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) ==
+           GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(oldest);
+  }
+  oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  ++demo.framesFinished;
+}
+
+}  // namespace
+
 bool finishFrame(Demo& demo) {
-  if (demo.abilities.swap) glfwSwapBuffers(demo.window);
+  if (demo.abilities.swap) {
+    glfwSwapBuffers(demo.window);
+  } else {
+    holdFramesInFlight(demo);
+  }
   if (demo.window != nullptr) glfwPollEvents();
   return quitRequested(demo);
 }
@@ -437,6 +459,10 @@ bool interruptRequested() { return interrupted != 0; }
 
 void shutdownDemo(Demo& demo) {
   reportGlDebugRepeatTotals(programGlDebugRepeats(), stdout);
+  for (GLsync& fence : demo.framesInFlight) {
+    if (fence != nullptr) glDeleteSync(fence);
+    fence = nullptr;
+  }
   releaseRoomMeshes(demo.meshes);
   releaseParticleSystem(demo.particles);
   releaseShadedPass(demo.shadedPass);

@@ -35,6 +35,11 @@ struct Demo {
   SceneObjects sceneObjects;  // the fifteen drawables, over the meshes and textures above
   ParticleSystem particles;
 
+  // With no swap to pace them (headless), frames are held to this many in flight, as a swap
+  // chain holds them: each ends with a fence, and the one two frames back is waited for.
+  GLsync framesInFlight[2] = {};
+  long framesFinished = 0;
+
   int exitStatus = 0;  // after a failed start-up: the status the process should end with
 
   FrameClock clock;
@@ -82,8 +87,9 @@ struct FrameStep {
 };
 extern const FrameStep frameSteps[7];
 
-// Swaps and polls (where there is a window to swap and events to poll), then tells whether
-// the user asked to quit (Escape first, then a close request, or an interrupt).
+// Swaps and polls (where there is a window to swap and events to poll; with none, waits until
+// no more than two frames are in flight), then tells whether the user asked to quit (Escape
+// first, then a close request, or an interrupt).
 bool finishFrame(Demo& demo);
 
 // Whether the user asked to quit, as of the last event poll: Escape, or a close request; or,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # demo_headless.sh DEMO: the benchmark and the video with no display server, each run with
-# DISPLAY and WAYLAND_DISPLAY unset (the suite's virtual display is used by one run only, the
-# X11 benchmark the headless one is compared with):
+# DISPLAY and WAYLAND_DISPLAY unset (the suite's virtual display is used by two runs only: the
+# X11 benchmark the headless one is compared with, and a video shown in a window):
 #   - the headless benchmark's last frame matches the same benchmark's on X11 within the
 #     golden images' tolerance, and its header says it ran headless;
 #   - a video as a folder of PNGs: its frame at tour time t is byte for byte the benchmark's
@@ -11,15 +11,16 @@
 #   - the refusals, one line each and before any frame: no ffmpeg on PATH, a file that cannot
 #     be written, an unknown extension, an odd size for H.264, headless without a mode, --size
 #     with nothing drawn off-screen;
-#   - ffmpeg failing mid-run: its last line, status 1, nothing left under the name; Ctrl+C:
-#     status 1, the partial file removed;
+#   - ffmpeg failing mid-run: its last line, status 1, nothing left under the name; Ctrl+C
+#     headless, and Escape in the window that shows a video on a display: status 1, the
+#     partial file removed;
 #   - no run prints a GL debug message of type error.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gl_errors.sh"
 . "$here/compare_frames.sh"
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display for the X11 run (run under xvfb-run)"; exit 1; }
-for tool in ffmpeg ffprobe convert; do
+for tool in ffmpeg ffprobe convert xdotool; do
   command -v "$tool" >/dev/null ||
     { echo "$tool is not installed (bash tools/install-deps.sh)"; exit 1; }
 done
@@ -141,23 +142,33 @@ echo "ffmpeg failing: status $status, $said"
   fail "a failing ffmpeg was reported as: $(cat broken.err)"
 ls broken.mp4* 2>/dev/null && fail "a failing ffmpeg left a file behind"
 
-# ---- Ctrl+C ----
-"${headless[@]}" "$demo" --video interrupted.mp4 --size 320x180 --fps 30 </dev/null \
-  >interrupted.out 2>interrupted.err &
-pid=$!
-for _ in $(seq 1 600); do
-  grep -q '^frame ' interrupted.out 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-# The first plain progress line comes after some seconds of frames: the run is well under way.
-grep -q '^frame ' interrupted.out || fail "the video to interrupt printed no progress"
-kill -INT "$pid"
-wait "$pid"
-status=$?
-echo "Ctrl+C: status $status, $(grep '^room_demo: ' interrupted.err)"
-[ "$status" -eq 1 ] || fail "Ctrl+C gave status $status"
-grep -q '^room_demo: the video was stopped after [0-9]* of 900 frames; interrupted.mp4 removed$' \
-  interrupted.err || fail "Ctrl+C was reported as: $(cat interrupted.err)"
-ls interrupted.mp4* 2>/dev/null && fail "Ctrl+C left a file behind"
+# ---- Ctrl+C headless; Escape in a video's window ----
+# interrupt NAME HOW COMMAND...: starts the video, waits for its first progress line (a few
+# seconds of frames: the run is well under way), stops it by HOW, and checks the status, the
+# line and that no file is left.
+interrupt() {
+  local name=$1 how=$2
+  shift 2
+  "$@" --video "$name.mp4" --size 320x180 --fps 30 </dev/null >"$name.out" 2>"$name.err" &
+  local pid=$!
+  for _ in $(seq 1 600); do
+    grep -q '^frame ' "$name.out" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  grep -q '^frame ' "$name.out" || fail "$how: the video printed no progress"
+  if [ "$how" = Ctrl+C ]; then kill -INT "$pid"; else xdotool key Escape; fi
+  wait "$pid"
+  local status=$?
+  echo "$how: status $status, $(grep '^room_demo: ' "$name.err")"
+  [ "$status" -eq 1 ] || fail "$how gave status $status"
+  grep -q "^room_demo: the video was stopped after [0-9]* of 900 frames; $name.mp4 removed\$" \
+    "$name.err" || fail "$how was reported as: $(cat "$name.err")"
+  if error=$(gl_error_in "$name.out"); then fail "$how: a GL error: $error"; fi
+  ls "$name".mp4* 2>/dev/null && fail "$how left a file behind"
+}
+interrupt interrupted Ctrl+C "${headless[@]}" "$demo"
+interrupt escaped Escape "$demo"
+grep -q '^renderer: .*; window system: x11' escaped.out ||
+  fail "the video in a window says: $(grep '^renderer: ' escaped.out)"
 exit $failed

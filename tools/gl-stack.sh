@@ -23,7 +23,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 stacks=${GL_STACKS_DIR:-$top/build/gl-stacks}
 prefix=$stacks/mesa25
 suite=bookworm-backports
-packages=(libgl1-mesa-dri libglx-mesa0 mesa-libgallium mesa-vulkan-drivers libgbm1
+# libegl-mesa0: Mesa's EGL, for the demo's headless runs, must be Mesa 25's with its drivers.
+packages=(libgl1-mesa-dri libglx-mesa0 libegl-mesa0 mesa-libgallium mesa-vulkan-drivers libgbm1
           libdrm2 libdrm-amdgpu1 libdrm-intel1)
 # Libraries Mesa 25 links that the system's Mesa does not pull in, and glxinfo to show which
 # implementation answers: packages of the system's own release.
@@ -59,7 +60,8 @@ install_system_packages() {
 prepare() {
   install_system_packages
   [ -n "$backports" ] || return 0
-  [ -f "$prefix/.ready" ] && return 0
+  # A prefix unpacked before EGL was among the packages is fetched again.
+  [ -f "$prefix/.ready" ] && [ -f "$prefix/usr/lib/$multiarch/libEGL_mesa.so.0" ] && return 0
   local archive
   archive=$(debian_archive) || exit 1
   echo "Fetching Mesa 25 from $suite into $prefix (once)"
@@ -82,7 +84,8 @@ prepare() {
   mkdir -p "$prefix/icd"
   sed "s|\"library_path\": *\"[^\"]*\"|\"library_path\": \"$lib/libvulkan_lvp.so\"|" \
     "$prefix/usr/share/vulkan/icd.d/lvp_icd.json" >"$prefix/icd/lvp_icd.json"
-  [ -f "$lib/libvulkan_lvp.so" ] && [ -f "$lib/dri/swrast_dri.so" ] ||
+  [ -f "$lib/libvulkan_lvp.so" ] && [ -f "$lib/dri/swrast_dri.so" ] &&
+    [ -f "$lib/libEGL_mesa.so.0" ] ||
     { echo "Mesa 25 did not unpack as expected into $prefix" >&2; exit 1; }
   dpkg-deb -f "$(ls "$apt"/debs/mesa-libgallium_*.deb)" Version >"$prefix/.ready"
   echo "Mesa $(cat "$prefix/.ready") ready"

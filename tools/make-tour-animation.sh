@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 size=${SIZE:-640x360}
 fps=${FPS:-12}
-quality=${QUALITY:-55}
+quality=${QUALITY:-75}
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
 env -u DISPLAY -u WAYLAND_DISPLAY build/room_demo --video "$frames/" --size "$size" --fps "$fps" \
