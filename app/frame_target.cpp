@@ -3,6 +3,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// The framebuffer frames draw into: a colour buffer of `colourFormat` and a depth buffer,
+// both with `samples` samples, at the target's size.
+void createMultisampledFramebuffer(FrameTarget& target, int samples, GLenum colourFormat) {
+  glCreateRenderbuffers(1, &target.colourBuffer);
+  glNamedRenderbufferStorageMultisample(target.colourBuffer, samples, colourFormat, target.width,
+                                        target.height);
+  glCreateRenderbuffers(1, &target.depthBuffer);
+  glNamedRenderbufferStorageMultisample(target.depthBuffer, samples, GL_DEPTH_COMPONENT24,
+                                        target.width, target.height);
+  glCreateFramebuffers(1, &target.framebuffer);
+  glNamedFramebufferRenderbuffer(target.framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                 target.colourBuffer);
+  glNamedFramebufferRenderbuffer(target.framebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                 target.depthBuffer);
+}
+
+}  // namespace
+
 bool createFrameTarget(FrameTarget& target, int width, int height, int samples) {
   target = FrameTarget{};
   GLint windowSamples = 0;
@@ -17,17 +37,7 @@ bool createFrameTarget(FrameTarget& target, int width, int height, int samples) 
   GLint alphaBits = 0;
   glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT,
                                              GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
-  glCreateRenderbuffers(1, &target.colourBuffer);
-  glNamedRenderbufferStorageMultisample(target.colourBuffer, samples,
-                                        alphaBits > 0 ? GL_RGBA8 : GL_RGB8, width, height);
-  glCreateRenderbuffers(1, &target.depthBuffer);
-  glNamedRenderbufferStorageMultisample(target.depthBuffer, samples, GL_DEPTH_COMPONENT24,
-                                        width, height);
-  glCreateFramebuffers(1, &target.framebuffer);
-  glNamedFramebufferRenderbuffer(target.framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                 target.colourBuffer);
-  glNamedFramebufferRenderbuffer(target.framebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                 target.depthBuffer);
+  createMultisampledFramebuffer(target, samples, alphaBits > 0 ? GL_RGBA8 : GL_RGB8);
   return glCheckNamedFramebufferStatus(target.framebuffer, GL_DRAW_FRAMEBUFFER) ==
          GL_FRAMEBUFFER_COMPLETE;
 }
@@ -41,23 +51,15 @@ bool createOffscreenFrameTarget(FrameTarget& target, int width, int height, int 
   glCreateFramebuffers(1, &target.outputFramebuffer);
   glNamedFramebufferRenderbuffer(target.outputFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                  target.outputColour);
-  glCreateRenderbuffers(1, &target.depthBuffer);
   if (samples == 0) {
     // Drawn straight into the output, which then needs the depth buffer.
+    glCreateRenderbuffers(1, &target.depthBuffer);
     glNamedRenderbufferStorage(target.depthBuffer, GL_DEPTH_COMPONENT24, width, height);
     glNamedFramebufferRenderbuffer(target.outputFramebuffer, GL_DEPTH_ATTACHMENT,
                                    GL_RENDERBUFFER, target.depthBuffer);
     target.framebuffer = target.outputFramebuffer;
   } else {
-    glCreateRenderbuffers(1, &target.colourBuffer);
-    glNamedRenderbufferStorageMultisample(target.colourBuffer, samples, GL_RGBA8, width, height);
-    glNamedRenderbufferStorageMultisample(target.depthBuffer, samples, GL_DEPTH_COMPONENT24,
-                                          width, height);
-    glCreateFramebuffers(1, &target.framebuffer);
-    glNamedFramebufferRenderbuffer(target.framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                   target.colourBuffer);
-    glNamedFramebufferRenderbuffer(target.framebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                   target.depthBuffer);
+    createMultisampledFramebuffer(target, samples, GL_RGBA8);
   }
   return glCheckNamedFramebufferStatus(target.framebuffer, GL_DRAW_FRAMEBUFFER) ==
              GL_FRAMEBUFFER_COMPLETE &&
