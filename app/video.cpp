@@ -11,8 +11,6 @@
 #include <string>
 #if defined(_WIN32)
 #include <io.h>
-#define isatty _isatty
-#define fileno _fileno
 #else
 #include <unistd.h>
 #endif
@@ -29,6 +27,15 @@ using WallClock = std::chrono::steady_clock;
 // file, a pipe) a plain line is printed at most this often.
 constexpr double terminalProgressInterval = 0.25;
 constexpr double plainProgressInterval = 5.0;
+
+// Whether standard output is a terminal (on Windows, a console), where a line can be redrawn.
+bool outputIsATerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(STDOUT_FILENO) == 1;
+#endif
+}
 
 double secondsSince(WallClock::time_point start) {
   return std::chrono::duration<double>(WallClock::now() - start).count();
@@ -214,7 +221,7 @@ int runVideo(Demo& demo, const DemoOptions& options, const VideoOptions& video,
   ReadbackRing ring;
   createReadbackRing(ring, target.width, target.height);
   Progress progress;
-  progress.terminal = isatty(fileno(stdout)) != 0;
+  progress.terminal = outputIsATerminal();
   progress.start = progress.lastShown = WallClock::now();
   long drawn = 0;
   bool written = true;  // every frame handed over so far reached the writer

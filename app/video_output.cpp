@@ -37,17 +37,6 @@ std::string cannotWrite(const VideoOutput& output, const std::string& why) {
   return "cannot write " + output.shownName + ": " + why;
 }
 
-// The last line of `path` with something on it, or an empty string.
-std::string lastLineOf(const std::string& path) {
-  std::ifstream in(path);
-  std::string line, last;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") != std::string::npos) last = line;
-  }
-  return last;
-}
-
 // Writes one frame where it goes; an empty string, or why not.
 std::string writeFrame(VideoOutput& output, const std::vector<std::uint8_t>& frame, long index) {
   if (output.format == VideoFormat::pngFolder) {
@@ -113,6 +102,17 @@ void removeWritten(VideoOutput& output) {
 }
 
 #if !defined(_WIN32)
+// The last line of `path` with something on it, or an empty string.
+std::string lastLineOf(const std::string& path) {
+  std::ifstream in(path);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+  }
+  return last;
+}
+
 // Starts ffmpeg with its standard input on a new pipe, its output and errors into the log
 // file, in a process group of its own (a Ctrl+C at the terminal is the demo's to handle).
 std::string startFfmpeg(VideoOutput& output) {
