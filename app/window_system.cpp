@@ -120,8 +120,7 @@ std::string windowSystemHere() {
   return builtInWindowSystem();
 #else
   if (!displayServerGiven()) {
-    return "headless for --benchmark and --video (neither DISPLAY nor WAYLAND_DISPLAY is set; "
-           "the interactive demo needs one of them)";
+    return "headless (neither DISPLAY nor WAYLAND_DISPLAY is set)";
   }
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
 #if ROOM_DEMO_GLFW_PLATFORMS
@@ -132,8 +131,7 @@ std::string windowSystemHere() {
 #endif
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') {
-    return "none: WAYLAND_DISPLAY is set, but this build draws through X11, and DISPLAY is not "
-           "set; --benchmark and --video run with --window-system headless";
+    return "none (this build draws through X11, and DISPLAY is not set)";
   }
   return wayland != nullptr && wayland[0] != '\0' ? "x11 (DISPLAY is set, through XWayland)"
                                                   : "x11 (DISPLAY is set)";

@@ -43,8 +43,8 @@ std::string windowSystemUnavailable(WindowSystem system);
 std::string windowSystemsOffered();
 
 // The window system a run started here would use, for --help: as the window library
-// would choose it from the environment, e.g. "x11 (DISPLAY is set)", or headless for the
-// benchmark and the video when no display server is given.
+// would choose it from the environment, e.g. "x11 (DISPLAY is set)", or "headless (...)"
+// (for the benchmark and the video) when no display server is given.
 std::string windowSystemHere();
 
 // Asks GLFW for `system` before glfwInit; makes no call for automatic.

@@ -48,8 +48,28 @@ cleanup() {
     apt-get purge -y -qq room-demo >/dev/null 2>&1 || true
   fi
   [ -z "$opt_dir" ] || rm -rf "$opt_dir"
-  id "$user" >/dev/null 2>&1 && userdel -r "$user" >/dev/null 2>&1
+  if id "$user" >/dev/null 2>&1; then
+    # xvfb-run stops its X server without waiting for it to end, and userdel refuses a user
+    # with a process left: the last ones are given a few seconds, then ended.
+    local uid
+    uid=$(id -u "$user")
+    for _ in $(seq 1 50); do
+      user_processes "$uid" | grep -q . || break
+      sleep 0.2
+    done
+    user_processes "$uid" | xargs -r kill -KILL 2>/dev/null || true
+    userdel -r "$user" >/dev/null 2>&1 ||
+      { echo "test-package.sh: the user $user could not be removed (userdel: $?)" >&2; exit 1; }
+  fi
   rm -rf "$work"
+}
+# The processes of user id $1, by /proc (a bare root file system has no pgrep).
+user_processes() {
+  local status
+  for status in /proc/[0-9]*/status; do
+    awk -v uid="$1" '$1 == "Uid:" && $2 == uid { found = 1 } END { exit !found }' "$status" \
+      2>/dev/null && basename "$(dirname "$status")"
+  done
 }
 trap cleanup EXIT
 id "$user" >/dev/null 2>&1 && die "a user $user exists already: remove it first"
