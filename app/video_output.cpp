@@ -236,8 +236,11 @@ std::vector<std::string> ffmpegArguments(VideoFormat format, int width, int heig
                                      "-b:v", "0", "-deadline", "realtime", "-cpu-used", "8",
                                      "-row-mt", "1", "-f", "webm"}
           // H.264 in 4:2:0, as every browser plays it, the index at the front for streaming.
+          // The encoder shares the cores with the drawing, which a software driver keeps busy:
+          // x264's fastest preset takes a third of the CPU time of "veryfast" (28 against 86
+          // ms a 1920x1080 frame, measured here), for files about half as large again.
           : std::vector<std::string>{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset",
-                                     "veryfast", "-crf", "20", "-movflags", "+faststart",
+                                     "ultrafast", "-crf", "23", "-movflags", "+faststart",
                                      "-f", "mp4"};
   arguments.insert(arguments.end(), encoder.begin(), encoder.end());
   // No date, no muxer or encoder version in the container: the same frames, the same bytes.
