@@ -455,7 +455,6 @@ void stopOnInterrupt() {
   std::signal(SIGTERM, noteInterrupt);
 }
 
-bool interruptRequested() { return interrupted != 0; }
 
 void shutdownDemo(Demo& demo) {
   reportGlDebugRepeatTotals(programGlDebugRepeats(), stdout);

@@ -101,8 +101,6 @@ bool quitRequested(const Demo& demo);
 // cleanly.
 void stopOnInterrupt();
 
-// Whether an interrupt or a termination request arrived since stopOnInterrupt.
-bool interruptRequested();
 
 // Prints the totals of repeated debug messages, then deletes every GPU object in the reverse
 // of start-up and terminates GLFW.

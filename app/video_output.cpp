@@ -378,7 +378,6 @@ void queueVideoFrame(VideoOutput& output, std::uint8_t* frame) {
   {
     std::lock_guard<std::mutex> held(output.lock);
     output.queued.push_back(buffer);
-    ++output.nextFrame;
   }
   output.changed.notify_all();
 }

@@ -71,7 +71,6 @@ struct VideoOutput {
   CapturedImage png;                               // the writer's frame turned for a PNG
   std::vector<int> free;               // buffer indices ready to be filled
   std::deque<int> queued;              // filled buffers, in frame order
-  long nextFrame = 0;                  // the index of the next frame queued
   bool closing = false;                // no more frames will come
   std::string failure;                 // the writer's first failure; it then stops
   long framesWritten = 0;
