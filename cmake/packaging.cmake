@@ -1,8 +1,11 @@
 # The packages made from the installed tree by CPack (`cpack` in the build folder, or
 # tools/package.sh): on Linux a Debian package and a .tar.gz, on Windows a .zip.
 set(CPACK_PACKAGE_NAME room-demo)
-set(CPACK_PACKAGE_VENDOR "Room demo developers")
-set(CPACK_PACKAGE_CONTACT "Room demo developers")
+# Who answers for the packages: the project's own address, named here only (the package's
+# Maintainer, its changelog and its copyright file take it from here).
+set(DEMO_MAINTAINER "Room demo maintainers <maintainers@room-demo.invalid>")
+set(CPACK_PACKAGE_VENDOR "The room-demo authors")
+set(CPACK_PACKAGE_CONTACT "${DEMO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Real-time OpenGL 4.5 demo: a furnished room, shadows and GPU snow")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -48,6 +51,21 @@ else()
   # --video FILE.mp4 and FILE.webm run the ffmpeg program; the demo, its benchmark and a video
   # as PNGs do not, and ffmpeg brings a hundred libraries: suggested, not recommended.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
+  # Stripped as Debian strips its own packages' programs: the compilers' .comment and .note
+  # sections go too.
+  if(CMAKE_STRIP)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program room_demo room-demo-capture)
+          set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${DEMO_INSTALL_BINDIR}/\${program}\")
+          if(EXISTS \"\${path}\")
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                    --remove-section=.note \"\${path}\")
+          endif()
+        endforeach()
+      endif()")
+  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_documents.cmake)
 endif()
 
 include(CPack)

@@ -10,7 +10,8 @@
 #                              encoder of tools/demo.sh's headless video
 #   install-deps.sh --package  what building the demo's packages needs (tools/package.sh):
 #                              the demo's own set, file and dpkg-shlibdeps (dpkg-dev) for
-#                              CPack, and desktop-file-validate (desktop-file-utils)
+#                              CPack, help2man for the manual page, and the checks:
+#                              desktop-file-validate (desktop-file-utils) and lintian
 #   install-deps.sh --check-package
 #                              what trying an installed package needs (tools/test-package.sh):
 #                              the virtual display, nothing of the build's
@@ -61,6 +62,7 @@ test_packages=(
   clang                                                  # fuzzing and sanitizers (runtime below)
   libtinyobjloader-dev libmeshoptimizer-dev              # peers the benchmarks measure against
   desktop-file-utils                                     # checks the desktop entry
+  help2man man-db                                        # the manual page, and its check
 )
 # The Wayland tests, on Debian 13 only (its GLFW 3.4 opens Wayland windows; Debian 12's draws
 # through X11 alone): a headless compositor, the client library and libxkbcommon for the tests'
@@ -79,8 +81,9 @@ case "${1:-}" in
     ;;
   --package)
     # CPack finds the programs among the installed files with `file`, then dpkg-shlibdeps
-    # (dpkg-dev) reads what they link; desktop-file-validate checks the desktop entry.
-    packages=("${demo_packages[@]}" file dpkg-dev desktop-file-utils)
+    # (dpkg-dev) reads what they link; help2man makes the manual page; desktop-file-validate
+    # checks the desktop entry, and lintian the package.
+    packages=("${demo_packages[@]}" file dpkg-dev help2man desktop-file-utils lintian)
     why="to build the demo's packages"
     ;;
   --check-package)

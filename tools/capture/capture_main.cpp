@@ -21,6 +21,7 @@
 // whole decimal number from 1 to the driver's largest renderbuffer (or a size whose PNG the
 // encoder cannot hold). A PNG that cannot be written (a full disk, a missing folder) ends it
 // with status 1, one line naming the file and the reason, and no partial file left behind.
+// --help (alone) prints the usage and exits with status 0.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -45,10 +46,39 @@ constexpr double frameStep = 1.0 / 30.0;
 // The latest tour time taken: an hour is 108 000 frames, some minutes on a software driver.
 constexpr double longestTourTime = 3600.0;
 
+constexpr const char* usageLine = "[--draw-every-frame] [--data DIR] OUT.png TIME [WIDTH HEIGHT]";
+
 int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--draw-every-frame] [--data DIR] OUT.png TIME [WIDTH HEIGHT]\n",
-               program);
+  std::fprintf(stderr, "usage: %s %s\n", program, usageLine);
   return 2;
+}
+
+// --help: what the tool does and its arguments, on standard output. The installed manual page
+// is made from this text.
+void printHelp(const char* program) {
+  std::printf("Usage: %s %s\n", std::filesystem::path(program).filename().string().c_str(),
+              usageLine);
+  std::fputs(
+      "\n"
+      "Draws the demo's frame at tour time TIME (seconds, 0 to 3600) and saves it as a PNG.\n"
+      "The frames before it are stepped at 1/30 s without drawing, on a fixed clock with\n"
+      "the particles seeded as in the benchmark: the same TIME gives the same picture.\n"
+      "With a display it draws in a full-screen window; with neither DISPLAY nor\n"
+      "WAYLAND_DISPLAY set it draws headless, off-screen at 1920x1080.\n"
+      "\n"
+      "Arguments:\n"
+      "  OUT.png              the PNG to write, in full or not at all\n"
+      "  TIME                 the tour time of the frame, in seconds\n"
+      "  WIDTH HEIGHT         shrink the picture to this size\n"
+      "  --draw-every-frame   draw and swap every frame up to TIME too (slower, the same\n"
+      "                       picture)\n"
+      "  --data DIR           read shader/, objects/ and texture/ from DIR\n"
+      "  -h, --help           print this help and exit\n"
+      "\n"
+      "Bad arguments end it with status 2; data that cannot be read, a driver without\n"
+      "OpenGL 4.5 or a PNG that cannot be written, with status 1, each reported on\n"
+      "standard error.\n",
+      stdout);
 }
 
 // Prints one line about a bad argument; the status for it.
@@ -102,6 +132,10 @@ std::string checkSide(const char* name, int side, int largest) {
 int main(int argc, char** argv) {
   // ---- The arguments, read before any window opens ----
   const char* program = argv[0];
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    printHelp(program);
+    return 0;
+  }
   bool drawEveryFrame = false;
   std::string dataFolder;  // empty: the working directory or this program's folder
   while (argc > 1) {
