@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # demo_installed.sh BUILD_DIR: the demo as `cmake --install` lays it out, in a scratch prefix.
-# Checks that the programs, the data, the documents, the desktop entry (valid, by
+# Checks that the programs, the data, the documents (the licence, the copyright file, the
+# changelog, the manual page and its link for the capture tool), the desktop entry (valid, by
 # desktop-file-validate) and its 256x256 icon are where a Linux install puts them; that,
 # started from another folder, the installed demo prints its version, runs a short benchmark
 # and the installed capture tool renders a frame, both finding the data in ../share/room-demo;
@@ -19,7 +20,9 @@ if ! cmake --install "$build" --prefix "$prefix" >"$away/install.log" 2>&1; then
   exit 1
 fi
 for path in bin/room_demo bin/room-demo-capture share/room-demo/shader share/room-demo/objects \
-            share/room-demo/texture share/doc/room-demo/README.md \
+            share/room-demo/texture share/doc/room-demo/README.md share/doc/room-demo/LICENSE \
+            share/doc/room-demo/copyright share/doc/room-demo/changelog.Debian.gz \
+            share/man/man6/room_demo.6.gz share/man/man6/room-demo-capture.6.gz \
             share/applications/room-demo.desktop share/icons/hicolor/256x256/apps/room-demo.png; do
   [ -e "$prefix/$path" ] || fail "the install has no $path"
 done

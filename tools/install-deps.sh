@@ -14,13 +14,13 @@
 #                              desktop-file-validate (desktop-file-utils) and lintian
 #   install-deps.sh --check-package
 #                              what trying an installed package needs (tools/test-package.sh):
-#                              the virtual display, nothing of the build's
+#                              the virtual display and man, nothing of the build's
 #   install-deps.sh --plot     adds gnuplot, for tools/benchmark-scaling.sh
 #   install-deps.sh --windows  adds the Windows cross build and Wine (tools/test-windows.sh)
 # As root it installs with apt-get; as another user through sudo, after saying what it
 # installs and why (sudo asks for the password at a terminal, apt for a confirmation);
 # without sudo rights it prints the one command to run as root, and fails. On any other
-# system it says so in one line and points at README.md's "Other systems".
+# system it says so in one line and points at docs/installing.md's "Other systems".
 set -euo pipefail
 # The system, from os-release: only Debian's package names are known here.
 id="" version="" pretty="an unknown system"
@@ -32,7 +32,7 @@ if [ -r /etc/os-release ]; then
 fi
 if [ "$id" != debian ] || { [ "$version" != 12 ] && [ "$version" != 13 ]; }; then
   echo "tools/install-deps.sh installs packages on Debian 12 and 13 only, and this is $pretty:" \
-    "README.md's \"Other systems\" section lists the packages and the build commands elsewhere." >&2
+    "docs/installing.md's \"Other systems\" section lists the packages and the build commands elsewhere." >&2
   exit 1
 fi
 
@@ -87,8 +87,8 @@ case "${1:-}" in
     why="to build the demo's packages"
     ;;
   --check-package)
-    packages=(xvfb xauth)
-    why="to run the installed demo on a virtual display"
+    packages=(xvfb xauth man-db)
+    why="to run the installed demo on a virtual display and read its manual page"
     ;;
   --plot)
     packages=(gnuplot-nox)                               # the benchmark's plot

@@ -3,8 +3,9 @@
 #   - the .deb: `apt-get install ./room-demo_*.deb` (apt pulls its Depends); as a normal user,
 #     from their home folder, `room_demo --version`, then `room_demo --benchmark=30
 #     --screenshot x.png` from PATH under a virtual display ends with status 0 and x.png is the
-#     same file as the reference picture; `apt-get purge room-demo` leaves none of the
-#     package's files behind;
+#     same file as the reference picture; `man room_demo` and `man room-demo-capture` find the
+#     package's page, which has every option of the programs' --help (tests/manual_page.sh);
+#     `apt-get purge room-demo` leaves none of the package's files behind;
 #   - the .tar.gz: unpacked into /opt, the same run from its bin/ (put on PATH), then removed.
 # The normal user is made for the run and removed after it.
 # Usage: test-package.sh                       makes the packages with tools/package.sh and
@@ -131,6 +132,18 @@ echo "apt pulled $(echo "$pulled" | grep -c . || true) packages with it: $(echo 
 # with the package's own Depends.
 bash "$top/tools/install-deps.sh" --check-package
 run_installed deb ""
+step "man room_demo"
+for name in room_demo room-demo-capture; do
+  found=$(as_user "man -w $name" 2>&1) || found=""
+  if [ "$found" = /usr/share/man/man6/room_demo.6.gz ]; then
+    echo "man -w $name: $found"
+  else
+    failures+=("man -w $name gives '$found', not the package's /usr/share/man/man6/room_demo.6.gz")
+  fi
+done
+check=$(bash "$top/tests/manual_page.sh" /usr/share/man/man6/room_demo.6.gz /usr/bin/room_demo \
+        /usr/bin/room-demo-capture 2>&1) || failures+=("the installed manual page: $check")
+echo "$check"
 
 step "apt-get purge room-demo"
 dpkg-query -L room-demo >"$work/files"
