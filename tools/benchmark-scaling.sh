@@ -18,12 +18,12 @@
 # time (with --no-tour the plot is redrawn from the last tour run's files, if any).
 #
 # Writes build/scaling/ (every run's CSV and output, scaling.md) and docs/benchmark-tour.png,
-# and puts the table into README.md between its scaling markers. Takes about half an hour on
-# two cores; run it on an otherwise idle machine:
+# and puts the table into docs/measuring.md between its scaling markers. Takes about half an
+# hour on two cores; run it on an otherwise idle machine:
 #   bash tools/benchmark-scaling.sh [--frames N] [--from SECONDS] [--stacks "llvmpipe zink"]
 #                                   [--no-tour] [--table-only]
-# --table-only measures nothing: it remakes the table, the README's copy and the plot from the
-# files of the last run.
+# --table-only measures nothing: it remakes the table, docs/measuring.md's copy and the plot
+# from the files of the last run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -179,12 +179,12 @@ table=$out/scaling.md
 } >"$table"
 cat "$table"
 
-# Into the README, between its markers.
-if grep -q '<!-- scaling table -->' README.md; then
+# Into docs/measuring.md, between its markers.
+if grep -q '<!-- scaling table -->' docs/measuring.md; then
   awk -v table="$table" '
     /<!-- scaling table -->/ { print; while ((getline line < table) > 0) print line; skip = 1; next }
     /<!-- end of scaling table -->/ { skip = 0 }
-    !skip' README.md >"$out/README.md" && mv "$out/README.md" README.md
+    !skip' docs/measuring.md >"$out/measuring.md" && mv "$out/measuring.md" docs/measuring.md
 fi
 
 # ---- The plot ----

@@ -10,7 +10,8 @@
 #   - room_demo.exe headless (a hidden window) runs its benchmark off-screen and a video as
 #     PNGs, and refuses an .mp4 in one line,
 #   - the Windows zip that CPack makes of the installed tree (room_demo.exe, the DLLs its
-#     imports name other than Windows' own, the data beside it), unpacked into a fresh folder,
+#     imports name other than Windows' own, the data beside it, LICENSE and the notices of the
+#     code linked in, THIRD-PARTY-NOTICES.txt), unpacked into a fresh folder,
 #     runs its 30-frame benchmark from another working directory with status 0,
 # and ends non-zero when anything fails. room_demo.exe is left in build-windows/ with shader/,
 # objects/ and texture/ beside it.
@@ -127,6 +128,23 @@ if ! built headers; then
   cp -r "$out/libraries/headers/usr/share/cmake/glm" "$mingw/share/cmake/"
   mark_built headers
 fi
+
+# The libraries' copyright files, as Debian's packages of them install theirs, where the
+# Windows build's notices look for them (share/doc/PACKAGE/copyright).
+step "The libraries' copyright files"
+for library in glfw3:"$glfw_source" glew:"$glew_source"; do
+  mkdir -p "$mingw/share/doc/${library%%:*}"
+  cp "${library#*:}/debian/copyright" "$mingw/share/doc/${library%%:*}/copyright"
+done
+cp "$glew_source/LICENSE.txt" "$mingw/share/doc/glew/"  # the Mesa and Khronos licences too
+rm -rf "$out/libraries/copyright" && mkdir -p "$out/libraries/copyright"
+for deb in "$sources"/libglm-dev_*.deb "$sources"/libstb-dev_*.deb; do
+  dpkg-deb -x "$deb" "$out/libraries/copyright"
+done
+for package in libglm-dev libstb-dev; do
+  mkdir -p "$mingw/share/doc/$package"
+  cp "$out/libraries/copyright/usr/share/doc/$package/copyright" "$mingw/share/doc/$package/"
+done
 
 # ---- Wine on a virtual display, with its prefix in build-windows/wine ----
 step "Wine on a virtual display"
@@ -277,13 +295,27 @@ check_zip() {
   (cd "$fresh/unpacked" && cmake -E tar xf "$zip")
   local folder=$fresh/unpacked/$(basename "$zip" .zip)
   local missing=() item
-  for item in room_demo.exe room-demo-capture.exe README.md shader objects texture; do
+  for item in room_demo.exe room-demo-capture.exe README.md LICENSE THIRD-PARTY-NOTICES.txt \
+              shader objects texture; do
     [ -e "$folder/$item" ] || missing+=("$item")
   done
   if [ ${#missing[@]} -ne 0 ]; then
     echo "$(basename "$zip") has no ${missing[*]}"
     return 1
   fi
+  # The notices name each project linked in, with its licence's own words.
+  local notices=$folder/THIRD-PARTY-NOTICES.txt project
+  for project in "GLFW (zlib" "GLEW (" "The Khronos Group" "Dear ImGui (" "stb (" "glm (" \
+                 "MinGW-w64 runtime" \
+                 "libstdc++ and libgcc" "GCC RUNTIME LIBRARY EXCEPTION" \
+                 "GNU GENERAL PUBLIC LICENSE" "Permission is hereby granted"; do
+    grep -qF "$project" "$notices" || missing+=("$project")
+  done
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "THIRD-PARTY-NOTICES.txt in $(basename "$zip") lacks: ${missing[*]}"
+    return 1
+  fi
+  echo "THIRD-PARTY-NOTICES.txt: $(grep -c . "$notices") lines, $(grep -c '^=\{80\}$' "$notices") rules"
   local dlls imports
   dlls=$(cd "$folder" && ls -- *.dll 2>/dev/null | tr '\n' ' ')
   imports=$(x86_64-w64-mingw32-objdump -p "$folder/room_demo.exe" |
