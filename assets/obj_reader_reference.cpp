@@ -68,6 +68,9 @@ bool inRange(int index, std::size_t count) {
 
 bool scanObjFileReference(std::FILE* file, ObjTables& tables) {
   const ScopedCLocale locale;
+  // How many numbers a v, vt or vn line gave is not used: a short line keeps zeros for the
+  // ones it lacks. (Kept in a variable: fortified C libraries warn of a scan count dropped.)
+  [[maybe_unused]] int scanned = 0;
   for (;;) {
     char header[128];
     int start = 0;
@@ -85,16 +88,16 @@ bool scanObjFileReference(std::FILE* file, ObjTables& tables) {
 
     if (std::strcmp(header, "v") == 0) {
       glm::vec3 position(0.0f);
-      std::fscanf(file, "%f %f %f\n", &position.x, &position.y, &position.z);
+      scanned = std::fscanf(file, "%f %f %f\n", &position.x, &position.y, &position.z);
       tables.positions.push_back(position);
     } else if (std::strcmp(header, "vt") == 0) {
       glm::vec2 texCoord(0.0f);
-      std::fscanf(file, "%f %f\n", &texCoord.x, &texCoord.y);
+      scanned = std::fscanf(file, "%f %f\n", &texCoord.x, &texCoord.y);
       texCoord.y = -texCoord.y;
       tables.texCoords.push_back(texCoord);
     } else if (std::strcmp(header, "vn") == 0) {
       glm::vec3 normal(0.0f);
-      std::fscanf(file, "%f %f %f\n", &normal.x, &normal.y, &normal.z);
+      scanned = std::fscanf(file, "%f %f %f\n", &normal.x, &normal.y, &normal.z);
       tables.normals.push_back(normal);
     } else if (std::strcmp(header, "f") == 0) {
       glm::ivec3 corners[3];

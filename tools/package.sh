@@ -13,6 +13,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --package
+# The package's folders and files get the usual modes (0755, 0644) whatever the user's umask
+# (Debian 13 gives its users 002).
+umask 022
 build=${1:-build-package}
 if [ $# -eq 0 ]; then
   # With the flags Debian builds its own packages with, every hardening option on.
