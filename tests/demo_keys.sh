@@ -102,25 +102,49 @@ start() {
   echo "the demo did not start:"; cat "$out"; exit 1
 }
 
-# key KEY...: presses the keys (the demo's window has the focus), then gives it a few frames.
+# key KEY...: presses the keys (the demo's window has the focus), then gives it a few frames:
+# for keys whose effect the demo does not report, such as F1's overlay, which takes a frame
+# or two to lay itself out.
 key() {
   send_keys "$@"
   sleep 1.5
 }
 
-# screenshot: presses F12 and prints the path of the picture it saved.
-screenshot() {
+# key_reported KEY LINE: presses KEY and waits (30 s at most) until the demo prints LINE once
+# more than before; the demo prints it in the frame that takes the key.
+key_reported() {
   local before
-  before=$(grep -c 'Saved screenshot: ' "$out")
-  key F12
-  for _ in $(seq 1 60); do
-    [ "$(grep -c 'Saved screenshot: ' "$out")" -gt "$before" ] && break
-    sleep 0.5
+  before=$(grep -c "$2" "$out")
+  send_keys "$1"
+  for _ in $(seq 1 150); do
+    [ "$(grep -c "$2" "$out")" -gt "$before" ] && return 0
+    sleep 0.2
   done
+  fail "$1: the demo did not print '$2'"
+  return 1
+}
+
+# screenshot: presses F12 and prints the path of the picture it saved. Keys pressed before it
+# have been taken by then: the demo takes keys in the order they come, each in the frame that
+# follows it.
+screenshot() {
+  key_reported F12 'Saved screenshot: ' >&2 || { cat "$out" >&2; return 1; }
   local name
   name=$(grep 'Saved screenshot: ' "$out" | tail -n 1 | tr -d '\r' | sed 's/.*[\\/]//')
   [ -n "$name" ] && [ -e "$scratch/$name" ] || { echo "no screenshot:" >&2; cat "$out" >&2; return 1; }
   echo "$scratch/$name"
+}
+
+# screenshot_of_size SIZE: pictures (F12) until one has SIZE (WIDTHxHEIGHT), 10 s at most, as
+# the window system takes a while to give the window its new size; prints the last one's path.
+screenshot_of_size() {
+  local picture
+  for _ in $(seq 1 20); do
+    picture=$(screenshot) || return 1
+    [ "$(identify -format '%wx%h' "$picture")" = "$1" ] && break
+    sleep 0.5
+  done
+  echo "$picture"
 }
 
 # differing A B: the number of pixels that differ between two pictures.
@@ -153,8 +177,7 @@ undrawn() {
 # ---- Full screen: pause, F12, the overlay, restart ----
 if [[ "$parts" == *" full-screen "* ]]; then
   start "${demo[@]}"
-  key p
-  grep -q 'Paused' "$out" || fail "P did not pause"
+  key_reported p 'Paused (P resumes)' || fail "P did not pause"
   a=$(screenshot) || exit 1
   sleep 1
   b=$(screenshot) || exit 1
@@ -185,11 +208,16 @@ if [[ "$parts" == *" full-screen "* ]]; then
   elif [ $((x + width)) -gt 640 ] || [ $((y + height)) -gt 540 ]; then
     fail "F1 changed pixels outside the overlay's corner"
   fi
-  key F1
-  d=$(screenshot) || exit 1
+  # Hiding takes the frame that follows the key: pictures until one is the paused view again.
+  send_keys F1
+  for _ in $(seq 1 10); do
+    d=$(screenshot) || exit 1
+    [ "$(differing "$a" "$d")" = 0 ] && break
+    sleep 0.5
+  done
   [ "$(differing "$a" "$d")" = 0 ] || fail "F1 again did not hide the overlay"
 
-  key r
+  key_reported r 'The tour starts again.'
   e=$(screenshot) || exit 1
   "${capture[@]}" "$scratch/first.png" 0 >/dev/null 2>&1 || fail "the capture tool failed"
   [ "$(differing "$e" "$scratch/first.png")" = 0 ] ||
@@ -214,10 +242,9 @@ if [[ "$parts" == *" window "* ]]; then
       "(clear colour on a share of $clear)"
   fi
   resize_window "${resized[@]}" || fail "the window could not be resized"
-  sleep 2
-  f=$(screenshot) || exit 1
-  size=$(identify -format '%wx%h' "$f")
   window_size=$((resized[0] * scale))x$((resized[1] * scale))
+  f=$(screenshot_of_size "$window_size") || exit 1
+  size=$(identify -format '%wx%h' "$f")
   [ "$size" = "$window_size" ] || fail "the resized window's picture is $size"
   clear=$(undrawn "$f")
   awk -v c="$clear" 'BEGIN { exit !(c < 0.001) }' || fail "$clear of the resized window is undrawn"
@@ -225,9 +252,8 @@ if [[ "$parts" == *" window "* ]]; then
 
   # F11: full screen at 1920x1080, then the window again at the size it had.
   for expected in 1920x1080 "$window_size"; do
-    key F11
-    sleep 1
-    g=$(screenshot) || exit 1
+    send_keys F11
+    g=$(screenshot_of_size "$expected") || exit 1
     size=$(identify -format '%wx%h' "$g")
     [ "$size" = "$expected" ] || fail "after F11 the picture is $size, not $expected"
   done

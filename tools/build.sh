@@ -13,6 +13,8 @@ if [ "${1:-}" = --clang ]; then
 fi
 # Tests and benchmarks on, whatever an earlier configuration of the folder chose (tools/demo.sh
 # leaves them off).
+started=$SECONDS
 cmake -S . -B "$build" "${compilers[@]}" -DDEMO_WERROR=ON -DDEMO_TESTS=ON -DDEMO_BENCHMARKS=ON \
   "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
+echo "Built $build/ in $((SECONDS - started)) s"

@@ -20,7 +20,7 @@ echo "== $stack: $("${display[@]}" bash tools/gl-stack.sh "$stack" glxinfo -B |
 
 echo "== The test suite on $stack"
 "${display[@]}" bash tools/gl-stack.sh "$stack" \
-  ctest --test-dir build --output-on-failure --timeout 900 </dev/null
+  ctest --test-dir build --output-on-failure --timeout 900 -j "$(nproc)" </dev/null
 
 echo "== The demo on $stack for $seconds seconds"
 status=0

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs the whole test
-# suite in that build, then runs the demo for 40 seconds (past the particles' start) and
-# fails on any sanitizer report.
+# Builds the demo, its tools and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# (not the benchmarks, which the suite does not run), runs the test suite in that build but
+# for the tests labelled `driver`, whose time goes to the OpenGL driver rather than to the
+# project's code (tests/CMakeLists.txt names them, and why), then runs the demo for 40
+# seconds (past the particles' start) and fails on any sanitizer report. The fuzz targets,
+# which are built with the sanitizers whatever the build, are the suite's own (build/fuzz)
+# when tools/test.sh has built them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build-sanitize -DDEMO_SANITIZE=ON -DDEMO_WERROR=ON >/dev/null
+fuzz_build=build-sanitize/fuzz
+[ -d build/fuzz ] && fuzz_build=$PWD/build/fuzz
+started=$SECONDS
+cmake -S . -B build-sanitize -DDEMO_SANITIZE=ON -DDEMO_WERROR=ON -DDEMO_BENCHMARKS=OFF \
+  -DDEMO_FUZZ_BUILD_DIR="$fuzz_build" >/dev/null
 cmake --build build-sanitize -j "$(nproc)"
+echo "Sanitized build: $((SECONDS - started)) s"
 
 # The GL driver leaves a few bytes behind at exit: leaks are checked only in GL-free tests.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build-sanitize --output-on-failure --timeout 1800 </dev/null
+  ctest --test-dir build-sanitize --output-on-failure --timeout 1800 -LE driver -j "$(nproc)" \
+  </dev/null
 
 echo "Sanitized demo run, 40 seconds:"
 status=0

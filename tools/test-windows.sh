@@ -177,7 +177,7 @@ step "Tests under Wine"
 # to crash in its exit after every test in it had passed (a fault in the driver's teardown
 # under Wine, not reproduced in 30 runs of the same test). A real failure fails twice.
 ctest_log=$out/ctest-wine.log
-if ! ctest --test-dir "$out" --output-on-failure --timeout 900 --repeat until-pass:2 \
+if ! ctest --test-dir "$out" --output-on-failure --timeout 900 --repeat until-pass:2 -j "$jobs" \
      </dev/null 2>&1 | tee "$ctest_log"; then
   failures+=("ctest")
 fi
