@@ -176,8 +176,10 @@ step "Tests under Wine"
 # A test that fails is run once more, and said so: under Wine a GL program has been seen, rarely,
 # to crash in its exit after every test in it had passed (a fault in the driver's teardown
 # under Wine, not reproduced in 30 runs of the same test). A real failure fails twice.
+# The tests run one at a time: under Wine, tests run side by side were seen to take the
+# keyboard's focus from demo_keys' window and to spoil demo_benchmark's full-screen frame.
 ctest_log=$out/ctest-wine.log
-if ! ctest --test-dir "$out" --output-on-failure --timeout 900 --repeat until-pass:2 -j "$jobs" \
+if ! ctest --test-dir "$out" --output-on-failure --timeout 900 --repeat until-pass:2 \
      </dev/null 2>&1 | tee "$ctest_log"; then
   failures+=("ctest")
 fi
