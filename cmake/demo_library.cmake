@@ -3,6 +3,8 @@
 #                 NDEBUG), for the demo, the capture tool and the benchmarks;
 #   NAME_checked  the same with NDEBUG undefined, so that every assert() in the library runs,
 #                 for the test programs. Made only when the tests are built (DEMO_TESTS).
+# A sanitized build (DEMO_SANITIZE) makes NAME alone, with NDEBUG undefined, for the programs
+# and the tests alike: it is built to check the code, and one set is built in half the time.
 
 # Undefines NDEBUG for the targets that link it. Compile options come after
 # CMAKE_<LANG>_FLAGS_<CONFIG> on the compiler's command line, and the last -D or -U of a
@@ -23,7 +25,9 @@ endif()
 function(demo_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDE;OPTIONS;LINK" ${ARGN})
   set(targets ${name})
-  if(DEMO_TESTS)
+  set(twin OFF)
+  if(DEMO_TESTS AND NOT DEMO_SANITIZE)
+    set(twin ON)
     list(APPEND targets ${name}_checked)
   endif()
   foreach(target IN LISTS targets)
@@ -38,7 +42,10 @@ function(demo_library name)
   if(ARG_LINK)
     target_link_libraries(${name} ${ARG_LINK})
   endif()
-  if(DEMO_TESTS)
+  if(DEMO_SANITIZE)
+    target_link_libraries(${name} PRIVATE demo_asserts)
+  endif()
+  if(twin)
     target_link_libraries(${name}_checked PRIVATE demo_asserts)
     set_property(TARGET ${name}_checked PROPERTY DEMO_LINK ${ARG_LINK})
     set_property(GLOBAL APPEND PROPERTY DEMO_LIBRARIES ${name})

@@ -102,14 +102,6 @@ start() {
   echo "the demo did not start:"; cat "$out"; exit 1
 }
 
-# key KEY...: presses the keys (the demo's window has the focus), then gives it a few frames:
-# for keys whose effect the demo does not report, such as F1's overlay, which takes a frame
-# or two to lay itself out.
-key() {
-  send_keys "$@"
-  sleep 1.5
-}
-
 # key_reported KEY LINE: presses KEY and waits (30 s at most) until the demo prints LINE once
 # more than before; the demo prints it in the frame that takes the key.
 key_reported() {
@@ -197,8 +189,13 @@ if [[ "$parts" == *" full-screen "* ]]; then
     fail "F12's picture differs from the window's ($(differing "$a" "$scratch/shown.png") pixels)"
   fi
 
-  key F1
-  c=$(screenshot) || exit 1
+  # The overlay shows from the frame after the key on: pictures until one differs.
+  send_keys F1
+  for _ in $(seq 1 10); do
+    c=$(screenshot) || exit 1
+    [ "$(differing "$a" "$c")" = 0 ] || break
+    sleep 0.5
+  done
   changed=$(compare "$a" "$c" -compose src -highlight-color white -lowlight-color black miff:- |
             convert - -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
   read -r width height x y <<<"$changed"

@@ -17,6 +17,7 @@
 #                              the virtual display and man, nothing of the build's
 #   install-deps.sh --plot     adds gnuplot, for tools/benchmark-scaling.sh
 #   install-deps.sh --windows  adds the Windows cross build and Wine (tools/test-windows.sh)
+#   install-deps.sh --debian13 adds mmdebstrap, for tools/test-debian13.sh's root file system
 # As root it installs with apt-get; as another user through sudo, after saying what it
 # installs and why (sudo asks for the password at a terminal, apt for a confirmation);
 # without sudo rights it prints the one command to run as root, and fails. On any other
@@ -93,6 +94,10 @@ case "${1:-}" in
   --plot)
     packages=(gnuplot-nox)                               # the benchmark's plot
     why="to plot the benchmark's figures"
+    ;;
+  --debian13)
+    packages=(mmdebstrap)                                # the Debian 13 root file system
+    why="to make a Debian 13 root file system (tools/test-debian13.sh)"
     ;;
   --windows)
     packages=(g++-mingw-w64-x86-64 dpkg-dev             # cross compilers; apt-get source unpacks

@@ -37,10 +37,7 @@ step() { echo "== Debian 13: $* ($((SECONDS - started)) s)"; }
 # shellcheck source=debian-archive.sh
 . "$top/tools/debian-archive.sh"
 
-if ! command -v mmdebstrap >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap \
-    >/dev/null
-fi
+bash "$top/tools/install-deps.sh" --debian13
 if [ ! -f "$base/.complete" ]; then
   archive=$(debian_archive)
   step "making a root file system from $archive into $base"

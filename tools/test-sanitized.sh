@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Builds the demo, its tools and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# (not the benchmarks, which the suite does not run), runs the test suite in that build but
-# for the tests labelled `driver`, whose time goes to the OpenGL driver rather than to the
-# project's code (tests/CMakeLists.txt names them, and why), then runs the demo for 40
-# seconds (past the particles' start) and fails on any sanitizer report. The fuzz targets,
-# which are built with the sanitizers whatever the build, are the suite's own (build/fuzz)
-# when tools/test.sh has built them.
+# Builds everything into build-sanitize/ with clang, warnings as errors, AddressSanitizer and
+# UndefinedBehaviorSanitizer: one build checks both, and its libraries are built once, with
+# assert() on, for the programs and the tests alike. Runs the test suite there but for the
+# tests labelled `driver`, whose time goes to the OpenGL driver rather than to the project's
+# code (tests/CMakeLists.txt names them), then the demo for 40 seconds (past the particles'
+# start), and fails on any sanitizer report. The fuzz targets, built with the sanitizers
+# whatever the build, are the suite's own (build/fuzz) when tools/test.sh has built them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 fuzz_build=build-sanitize/fuzz
 [ -d build/fuzz ] && fuzz_build=$PWD/build/fuzz
 started=$SECONDS
-cmake -S . -B build-sanitize -DDEMO_SANITIZE=ON -DDEMO_WERROR=ON -DDEMO_BENCHMARKS=OFF \
-  -DDEMO_FUZZ_BUILD_DIR="$fuzz_build" >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DDEMO_SANITIZE=ON -DDEMO_WERROR=ON -DDEMO_BENCHMARKS=ON -DDEMO_FUZZ_BUILD_DIR="$fuzz_build" \
+  >/dev/null
 cmake --build build-sanitize -j "$(nproc)"
 echo "Sanitized build: $((SECONDS - started)) s"
 
