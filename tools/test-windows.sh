@@ -154,8 +154,11 @@ wine_session "$out"
 # ---- The project, built for Windows (the room generator runs under Wine in the build) ----
 step "Windows build"
 build_started=$SECONDS
-# Wine's system folder tells the install which imported DLLs are Windows' own.
+# Wine's system folder tells the install which imported DLLs are Windows' own. The build has
+# no debug information (the optimisation of RelWithDebInfo, without -g): nothing here reads it,
+# the zip strips it, and it is a quarter of the compiler's time.
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO_MINGW_ROOT="$mingw" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DGLEW_USE_STATIC_LIBS=ON -DDEMO_WERROR=ON -DDEMO_BENCHMARKS=OFF \
   -DDEMO_IMGUI_SOURCE_DIR="$imgui_source" \
   -DDEMO_WINDOWS_SYSTEM_DIR="$WINEPREFIX/drive_c/windows/system32" >/dev/null
