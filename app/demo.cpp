@@ -4,42 +4,19 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "camera.h"
 #include "dds_texture.h"
 #include "demo_clock.h"
 #include "gl_debug_report.h"
 #include "main_window.h"
+#include "system.h"
 #include "window_system.h"
 
 namespace {
-
-// Whether standard input is a terminal (on Windows, a console) that a user types into; a
-// pipe, a file or a closed stream is not.
-bool inputIsATerminal() {
-#if defined(_WIN32)
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-#else
-  return isatty(STDIN_FILENO) == 1;
-#endif
-}
 
 // Holds a console window open until the user has read the messages above, when there is a
 // user at a terminal to press Enter; never waits on a pipe or a closed stream.
@@ -49,11 +26,6 @@ void waitForEnterAtTerminal() {
   for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
   }
 }
-
-// Set by an interrupt or a termination request once stopOnInterrupt has run.
-volatile std::sig_atomic_t interrupted = 0;
-
-void noteInterrupt(int /*signal*/) { interrupted = 1; }
 
 // The process's status after a failure of the window system.
 constexpr int windowSystemFailureStatus = -1;
@@ -109,12 +81,8 @@ std::string offeredOpenGl() {
   GLFWwindow* const probe = glfwCreateWindow(64, 64, "OpenGL probe", nullptr, nullptr);
   if (probe == nullptr) return "no OpenGL context can be made here at all";
   glfwMakeContextCurrent(probe);
-  const auto text = [](GLenum name) {
-    const GLubyte* value = glGetString(name);
-    return value != nullptr ? std::string(reinterpret_cast<const char*>(value)) : "?";
-  };
   const std::string offered =
-      "a plain context here is OpenGL " + text(GL_VERSION) + " on " + text(GL_RENDERER);
+      "a plain context here is OpenGL " + glText(GL_VERSION) + " on " + glText(GL_RENDERER);
   glfwMakeContextCurrent(nullptr);
   glfwDestroyWindow(probe);
   return offered;
@@ -125,16 +93,6 @@ void installDebugOutput() {
   glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
   glDebugMessageCallback(reportGlDebugMessage, nullptr);
   glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
-}
-
-// The software GL driver allocates and frees large buffers in every frame. By default the C
-// library hands freed memory at the top of its heap back to the kernel, and every frame then
-// pays a page fault for each 4 KB it touches again: twelve times the page faults, and more
-// than a third of the frame time, measured here. Freed memory is kept in the process.
-void keepFreedMemory() {
-#if defined(__GLIBC__)
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
 }
 
 // Why a quality value the command line gave is beyond the current context's driver, as one
@@ -260,6 +218,17 @@ bool openHeadlessContext(Demo& demo, const DemoOptions& options) {
 
 }  // namespace
 
+const char* vsyncName(Vsync vsync) {
+  switch (vsync) {
+    case Vsync::on:
+      return "on";
+    case Vsync::off:
+      return "off";
+    default:
+      return "the driver's default";
+  }
+}
+
 bool startDemo(Demo& demo, const DemoOptions& options) {
   const WindowOptions& window = options.window;
   const QualityOptions& quality = options.quality;
@@ -373,6 +342,9 @@ void shadedPassStep(Demo& demo) {
                    demo.frameTarget.framebuffer, demo.framebufferWidth, demo.framebufferHeight);
 }
 
+// What of the shaded pass a frame without drawing keeps: the camera's update.
+void cameraStep(Demo& /*demo*/) { updateCameraFromInput(); }
+
 // 4. Particle drawing with this frame's camera matrices.
 void particleDrawStep(Demo& demo) {
   drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
@@ -401,13 +373,13 @@ void resolveStep(Demo& demo) { resolveFrameTarget(demo.frameTarget); }
 
 // The frame, in order.
 const FrameStep frameSteps[7] = {
-    {"shadow map", shadowMapStep},
-    {"clock", clockStep},
-    {"shaded pass", shadedPassStep},
-    {"particle draw", particleDrawStep},
-    {"particle step", particleMoveStep},
-    {"attributes off", attributesOffStep},
-    {"resolve", resolveStep},
+    {"shadow map", shadowMapStep, nullptr},
+    {"clock", clockStep, clockStep},
+    {"shaded pass", shadedPassStep, cameraStep},
+    {"particle draw", particleDrawStep, nullptr},
+    {"particle step", particleMoveStep, particleMoveStep},
+    {"attributes off", attributesOffStep, nullptr},
+    {"resolve", resolveStep, nullptr},
 };
 
 void renderFrame(Demo& demo) {
@@ -443,16 +415,11 @@ bool finishFrame(Demo& demo) {
 }
 
 bool quitRequested(const Demo& demo) {
-  if (interrupted != 0) return true;
+  if (interruptRequested()) return true;
   if (demo.window == nullptr || !demo.abilities.input) return false;
   // Escape is tested first; sticky keys keep a tap between two polls.
   if (glfwGetKey(demo.window, GLFW_KEY_ESCAPE) == GLFW_PRESS) return true;
   return glfwWindowShouldClose(demo.window) != 0;
-}
-
-void stopOnInterrupt() {
-  std::signal(SIGINT, noteInterrupt);
-  std::signal(SIGTERM, noteInterrupt);
 }
 
 
@@ -474,15 +441,8 @@ void shutdownDemo(Demo& demo) {
 }
 
 void advanceFrameWithoutDrawing(Demo& demo) {
-  // renderFrame's steps that change state, numbered as there; the passes only draw.
-  // 2. Frame clock and the once-per-second report.
-  const double now = demoClockNow();
-  demo.frameDelta = tickFrameClock(demo.clock, now, demo.frameTimeReport);
-  // 3. The camera update the shaded pass makes.
-  updateCameraFromInput();
-  // 5. Particle step, only once the start delay has passed.
-  if (now - demo.loopStartTime > particleStartDelay) {
-    stepParticles(demo.particles, demo.frameDelta);
+  for (const FrameStep& step : frameSteps) {
+    if (step.withoutDrawing != nullptr) step.withoutDrawing(demo);
   }
   // The events of finishFrame; there is nothing to swap.
   if (demo.window != nullptr) glfwPollEvents();

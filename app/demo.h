@@ -3,9 +3,9 @@
 
 #include <GL/glew.h>
 
-#include "command_line.h"
-#include "frame_clock.h"
-#include "frame_target.h"
+#include "demo_options.h"
+#include "report_clock.h"
+#include "render_target.h"
 #include "headless_context.h"
 #include "room_assets.h"
 #include "scene_table.h"
@@ -52,20 +52,6 @@ struct Demo {
 // Particles are drawn from the first frame but move only once the loop has run this long.
 constexpr double particleStartDelay = 13.7;
 
-// How the demo starts: its window, the work of its frames, and its particles' seed.
-struct DemoOptions {
-  WindowOptions window;
-  QualityOptions quality;
-  bool fixedSeed = false;  // seed the particles from calendar time 0, not the current time
-  bool overlay = false;    // show the overlay from the first frame
-  // Draw off-screen at window.frameWidth x frameHeight whatever the window system (a video);
-  // headless always does.
-  bool offscreen = false;
-  // The camera reads neither the mouse nor the keys, so that the frames follow the tour and
-  // its still free look alone (a video); Escape still ends the run.
-  bool cameraIgnoresInput = false;
-};
-
 // Opens the window (full screen unless the options ask for a window), or headless a context
 // with no window (window.system must then be headless), and creates every GPU
 // resource in order. On failure prints on standard error why (a line for the window system,
@@ -76,14 +62,17 @@ struct DemoOptions {
 bool startDemo(Demo& demo, const DemoOptions& options = {});
 
 // Draws and advances one frame, up to (not including) the buffer swap, the picture in the
-// window's back buffer: runs frameSteps in order.
+// window's back buffer: runs every step of frameSteps in order.
 void renderFrame(Demo& demo);
 
-// One step of the frame. renderFrame is exactly these steps in this order; they are
-// exposed so that a benchmark can time each one between the same calls.
+// One step of the frame. renderFrame is exactly these steps in this order; they are exposed
+// so that a benchmark can time each one between the same calls. A frame run without drawing
+// (advanceFrameWithoutDrawing) walks the same list and runs, of each step, what changes the
+// state that later frames see: `withoutDrawing`, null for a step that only draws.
 struct FrameStep {
   const char* name;
   void (*run)(Demo& demo);
+  void (*withoutDrawing)(Demo& demo);
 };
 extern const FrameStep frameSteps[7];
 
@@ -96,18 +85,14 @@ bool finishFrame(Demo& demo);
 // once stopOnInterrupt was called, Ctrl+C or a termination request.
 bool quitRequested(const Demo& demo);
 
-// From now on an interrupt (Ctrl+C) or a termination request no longer ends the process at
-// once: quitRequested reports it, so that a run with files to finish or remove can stop
-// cleanly.
-void stopOnInterrupt();
-
 
 // Prints the totals of repeated debug messages, then deletes every GPU object in the reverse
 // of start-up and terminates GLFW.
 void shutdownDemo(Demo& demo);
 
-// One frame of the loop with nothing drawn: the clock, the camera update and (past the start
-// delay) the particle step of renderFrame, in its order and with its clock handling, then an
-// event poll. Leaves the state a drawn frame would leave, minus the pictures; for captures
-// that need the state at a late tour time but the pixels of one frame only.
+// One frame of the loop with nothing drawn: the `withoutDrawing` part of each frame step, in
+// the frame's order (the clock, the camera update the shaded pass makes, the particle step
+// past the start delay), then an event poll. Leaves the state a drawn frame would leave, minus
+// the pictures; for runs that need the state at a late tour time but the pixels of later
+// frames only.
 void advanceFrameWithoutDrawing(Demo& demo);

@@ -51,10 +51,12 @@
 #include "camera.h"
 #include "demo.h"
 #include "demo_clock.h"
-#include "frame_timing.h"
+#include "pass_timer.h"
 #include "overlay.h"
 #include "shaded_pass.h"
 #include "shader_program.h"
+#include "system.h"
+#include "tour_replay.h"
 
 namespace {
 
@@ -64,12 +66,11 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-constexpr double frameStep = 1.0 / 30.0;
 
 // Tour times at which measuring starts; all past the particles' start, at different views.
 constexpr double tourTimes[] = {15.0, 20.0, 25.0};
 
-// The passes timed (frame_timing.h), by their names in frameSteps.
+// The passes timed (pass_timer.h), by their names in frameSteps.
 const char* const* const passNames = timedPassNames;
 constexpr int passCount = timedPassCount;
 
@@ -153,14 +154,6 @@ void releaseBarePrograms(BarePrograms& bare) {
   bare = BarePrograms();
 }
 
-const FrameStep* findStep(const char* name) {
-  for (const FrameStep& step : frameSteps) {
-    if (std::strcmp(step.name, name) == 0) return &step;
-  }
-  std::fprintf(stderr, "the frame has no step named \"%s\"\n", name);
-  std::exit(1);
-}
-
 // The frame end as the program has it, then a wait for anything the swap left running, so
 // that no work leaks into the next frame's measurement.
 void endFrame(Demo& demo) {
@@ -219,22 +212,6 @@ FrameSample measureClearFrame(Demo& demo) {
   sample.wholeMs = millisecondsSince(frameStart);
   sample.processCpuMs = processCpuMilliseconds() - cpuStart;
   return sample;
-}
-
-// Moves the tour and the snow on to `until` at 1/30 s per frame without drawing: the frame
-// clock, the camera update the shaded pass would make, and the particle step. The camera and
-// the particles do not depend on what is drawn, so they arrive as a drawn run would leave them.
-void fastForward(Demo& demo, double& now, double until) {
-  const FrameStep* clockStep = findStep("clock");
-  const FrameStep* particleStep = findStep("particle step");
-  while (now + frameStep <= until + 1e-9) {
-    now += frameStep;
-    setFixedDemoClock(now);
-    clockStep->run(demo);
-    updateCameraFromInput();
-    particleStep->run(demo);
-  }
-  glFinish();
 }
 
 double median(std::vector<double> values) {
@@ -365,8 +342,7 @@ int main(int argc, char** argv) {
   }
 
   Demo demo;
-  double now = 0.0;
-  setFixedDemoClock(now);
+  setReplayClock(tourFrameStep, 0);
   DemoOptions options;
   options.fixedSeed = true;
   if (!startDemo(demo, options)) return 1;
@@ -388,16 +364,22 @@ int main(int argc, char** argv) {
 
   std::vector<FrameSample> all[kindCount];
   std::vector<std::pair<double, KindMedians>> perTime;
+  long nextFrame = 1;  // the tour's grid frame after the last one run
   for (double tourTime : tourTimes) {
-    fastForward(demo, now, tourTime - frameStep);
+    // The tour and the snow moved on to the frame before `tourTime` without drawing: the
+    // camera and the particles do not depend on what is drawn, so they arrive as a drawn run
+    // would leave them.
+    const long at = std::lround(tourTime / tourFrameStep);
+    runFramesBefore(demo, tourFrameStep, nextFrame, at, false, false);
+    glFinish();
     std::vector<FrameSample> samples[kindCount];
     for (int frame = 0; frame < frames; ++frame) {
-      now += frameStep;
-      setFixedDemoClock(now);
+      setReplayClock(tourFrameStep, at + frame);
       for (int kind = 0; kind < kindCount; ++kind) {
         samples[kind].push_back(measureFrame(Kind(kind), demo, bare, timer, overlay));
       }
     }
+    nextFrame = at + frames;
     KindMedians medians;
     for (int kind = 0; kind < kindCount; ++kind) {
       medians[kind] = mediansOf(samples[kind]);

@@ -21,9 +21,10 @@ constexpr float turnRate = 0.005f;   // radians per pixel of cursor travel
 constexpr float rightAngle = 1.57f;  // between the heading and the right vector (not pi/2)
 
 // A long frame (a stall, a slow machine) moves the tour in steps of a 30-frames-per-second
-// frame, each with the segment in force at its end, as such frames would: the path does not
-// depend on how often frames come, and a stall cannot carry the camera off its path.
-constexpr double tourStepLength = 1.0 / 30.0;
+// frame (tourFrameStep), each with the segment in force at its end, as such frames would: the
+// path does not depend on how often frames come, and a stall cannot carry the camera off its
+// path.
+constexpr double tourStepLength = tourFrameStep;
 // Free look moves by at most this much time's worth of travel in one frame, so that a stall
 // with a key held does not carry the camera through a wall.
 constexpr float freeLookStepLimit = 0.5f;

@@ -1,5 +1,5 @@
 // The benchmark's summary of frame times: nearest-rank percentiles, mean, frames per second.
-#include "benchmark.h"
+#include "benchmark_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,8 @@
 #include <csignal>
 #endif
 
-#include "frame_capture.h"
-#include "frame_target.h"
+#include "readback.h"
+#include "render_target.h"
 #include "test_files.h"
 
 namespace {

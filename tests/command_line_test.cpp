@@ -1,5 +1,5 @@
 // The demo's options: what each command line asks for, and the ones it refuses.
-#include "command_line.h"
+#include "options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Finding the folder with shader/, objects/ and texture/ among the places the demo looks.
 #include "data_folder.h"
+#include "system.h"
 
 #include <gtest/gtest.h>
 

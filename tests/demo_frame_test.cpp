@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "camera.h"
-#include "frame_capture.h"
-#include "frame_timing.h"
+#include "readback.h"
+#include "pass_timer.h"
 #include "test_files.h"
 
 namespace {

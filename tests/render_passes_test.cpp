@@ -18,7 +18,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "camera.h"
-#include "frame_capture.h"
+#include "readback.h"
 #include "main_window.h"
 #include "mesh.h"
 

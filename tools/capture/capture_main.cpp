@@ -38,11 +38,11 @@
 #include "data_folder.h"
 #include "demo.h"
 #include "demo_clock.h"
-#include "frame_capture.h"
+#include "readback.h"
+#include "tour_replay.h"
 
 namespace {
 
-constexpr double frameStep = 1.0 / 30.0;
 // The latest tour time taken: an hour is 108 000 frames, some minutes on a software driver.
 constexpr double longestTourTime = 3600.0;
 
@@ -195,21 +195,23 @@ int main(int argc, char** argv) {
   }
 
   // ---- The frames up to TIME, the last one drawn and read back ----
-  const long steps = std::lround(std::floor(tourTime / frameStep + 1e-9));
-  for (long k = 0; k < steps; ++k) {
-    setFixedDemoClock(static_cast<double>(k) * frameStep);
-    if (drawEveryFrame) {
-      renderFrame(demo);
-      finishFrame(demo);
-    } else {
-      advanceFrameWithoutDrawing(demo);
-    }
-  }
-  setFixedDemoClock(tourTime);
-  renderFrame(demo);
-  CapturedImage image = readFramebufferPixels(demo.frameTarget.outputFramebuffer,
-                                              demo.framebufferWidth, demo.framebufferHeight);
-  finishFrame(demo);
+  TourReplay replay;
+  replay.firstFrame = std::lround(std::floor(tourTime / replay.step + 1e-9));
+  replay.frames = 1;
+  replay.drawSkippedFrames = drawEveryFrame;
+  replay.stopsOnQuit = false;
+  CapturedImage image;
+  ReplayModeFrames frame;
+  frame.draw = [&](const ReplayFrame&) {
+    // TIME itself, which need not lie on the grid.
+    setFixedDemoClock(tourTime);
+    renderFrame(demo);
+    image = readFramebufferPixels(demo.frameTarget.outputFramebuffer, demo.framebufferWidth,
+                                  demo.framebufferHeight);
+    return true;
+  };
+  replayTour(demo, replay, frame);
+  const long steps = replay.firstFrame;
   shutdownDemo(demo);
 
   // ---- The PNG ----
