@@ -1,8 +1,6 @@
 // Start-up order, the frame sequence and the shutdown order of the demo.
 #include "demo.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +12,7 @@
 #include "gl_debug_report.h"
 #include "main_window.h"
 #include "system.h"
+#include "window.h"
 #include "window_system.h"
 
 namespace {
@@ -57,35 +56,6 @@ std::string loadFailureReport(const LoadFailures& failures) {
     report += (report.empty() ? "" : "\n") + failure;
   }
   return report;
-}
-
-// The window library's description of its latest error. Kept from its error callback: GLFW
-// 3.4 clears its own record when its initialisation fails, before glfwGetError could read it.
-std::string latestGlfwError;
-
-void recordGlfwError(int /*code*/, const char* description) {
-  latestGlfwError = description != nullptr ? description : "";
-}
-
-// What failed, then the window library's own description of why, when it gave one.
-std::string glfwFailure(const char* what) {
-  return latestGlfwError.empty() ? std::string(what) : std::string(what) + ": " + latestGlfwError;
-}
-
-// What the system's OpenGL offers when the demo's context cannot be made: the version and
-// renderer of a plain context (no version, profile or samples asked for), or a note that not
-// even that can be made. Leaves no window or current context behind.
-std::string offeredOpenGl() {
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  GLFWwindow* const probe = glfwCreateWindow(64, 64, "OpenGL probe", nullptr, nullptr);
-  if (probe == nullptr) return "no OpenGL context can be made here at all";
-  glfwMakeContextCurrent(probe);
-  const std::string offered =
-      "a plain context here is OpenGL " + glText(GL_VERSION) + " on " + glText(GL_RENDERER);
-  glfwMakeContextCurrent(nullptr);
-  glfwDestroyWindow(probe);
-  return offered;
 }
 
 void installDebugOutput() {
@@ -140,79 +110,47 @@ std::string qualityBeyondDriver(const QualityOptions& quality) {
 
 // Closes what the start-up opened: the window and GLFW, or the headless context.
 void closeWindowOrContext(Demo& demo) {
-  if (demo.headless.context != nullptr) {
-    releaseHeadlessContext(demo.headless);
-  } else {
-    glfwTerminate();
-  }
-  noteHeadlessInUse("");
+  OpenedWindow opened;
+  opened.window = demo.window;
+  opened.headless = demo.headless;
+  closeWindow(opened);
+  demo.headless = HeadlessContext{};
   mainWindow = nullptr;
   demo.window = nullptr;
 }
 
-// The line for a window library that cannot start: with no display server given, the runs
-// that need none are named.
-std::string glfwInitFailure() {
-  std::string line = glfwFailure("Failed to initialize GLFW");
-  if (!displayServerGiven()) {
-    line += "; with no display, --video FILE and --benchmark draw headless";
-  }
-  return line;
-}
-
 // The window and its context, current on this thread: full screen, or a window when asked;
 // for a run drawn off-screen, a window that only shows it (visible with input, or hidden when
-// headless on a system whose OpenGL needs a window).
-bool openWindow(Demo& demo, const DemoOptions& options) {
+// headless on a system whose OpenGL needs a window); or headless through EGL, no window.
+bool openWindowOrContext(Demo& demo, const DemoOptions& options) {
   const WindowOptions& window = options.window;
   const bool hidden = window.system == WindowSystem::headless;
-  glfwSetErrorCallback(recordGlfwError);
-  requestWindowSystem(window.system);
-  if (!glfwInit()) return failStartup(demo, glfwInitFailure(), false);
-  // A window that only shows an off-screen frame needs no samples of its own, and a
-  // single-sample window takes the frame scaled to its size.
-  glfwWindowHint(GLFW_SAMPLES, options.offscreen || hidden ? 0 : options.quality.samples);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
-  if (hidden) {
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    demo.window =
-        glfwCreateWindow(window.frameWidth, window.frameHeight, "Project", nullptr, nullptr);
-  } else if (window.windowed) {
-    // The window may be resized: the frame follows its framebuffer's size (controls.h).
-    demo.window = glfwCreateWindow(window.width, window.height, "Project", nullptr, nullptr);
+  OpenedWindow opened;
+  std::string failure;
+  if (hidden && headlessContextThroughEgl()) {
+    failure = openHeadlessWindow(window.frameWidth, window.frameHeight, opened);
   } else {
-    demo.window = glfwCreateWindow(1920, 1080, "Project", glfwGetPrimaryMonitor(), nullptr);
+    WindowRequest request;
+    request.system = window.system;
+    request.hidden = hidden;
+    request.windowed = window.windowed;
+    request.width = hidden ? window.frameWidth : window.width;
+    request.height = hidden ? window.frameHeight : window.height;
+    // A window that only shows an off-screen frame needs no samples of its own, and a
+    // single-sample window takes the frame scaled to its size.
+    request.samples = options.offscreen || hidden ? 0 : options.quality.samples;
+    failure = openWindow(request, opened);
   }
-  if (demo.window == nullptr) {
-    const std::string reason = latestGlfwError;
-    return failStartup(demo,
-                       "Failed to open GLFW window: the demo needs an OpenGL 4.5 core-profile "
-                       "context" +
-                           (reason.empty() ? std::string() : "; GLFW says: " + reason) + "; " +
-                           offeredOpenGl(),
-                       true);
+  if (!failure.empty()) return failStartup(demo, failure, false);
+  demo.window = opened.window;
+  demo.headless = opened.headless;
+  demo.clientWidth = opened.clientWidth;
+  demo.clientHeight = opened.clientHeight;
+  demo.framebufferWidth = opened.framebufferWidth;
+  demo.framebufferHeight = opened.framebufferHeight;
+  if (demo.window != nullptr && demo.abilities.input && !options.cameraIgnoresInput) {
+    mainWindow = demo.window;
   }
-  if (hidden) noteHeadlessInUse("a hidden window");
-  if (demo.abilities.input && !options.cameraIgnoresInput) mainWindow = demo.window;
-  glfwMakeContextCurrent(demo.window);
-  glfwGetWindowSize(demo.window, &demo.clientWidth, &demo.clientHeight);
-  glfwGetFramebufferSize(demo.window, &demo.framebufferWidth, &demo.framebufferHeight);
-  return true;
-}
-
-// A context with no window and no display server (EGL), current on this thread.
-bool openHeadlessContext(Demo& demo, const DemoOptions& options) {
-  const std::string why = createHeadlessContext(demo.headless, true);
-  if (!why.empty()) {
-    return failStartup(demo, "Failed to create a headless OpenGL 4.5 context through EGL: " + why,
-                       false);
-  }
-  noteHeadlessInUse(demo.headless.platform);
-  demo.clientWidth = options.window.frameWidth;
-  demo.clientHeight = options.window.frameHeight;
   return true;
 }
 
@@ -237,10 +175,7 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
   // Window and context.
   demo.abilities = windowSystemAbilities(window.system);
   const bool offscreen = options.offscreen || window.system == WindowSystem::headless;
-  const bool opened = window.system == WindowSystem::headless && headlessContextThroughEgl()
-                          ? openHeadlessContext(demo, options)
-                          : openWindow(demo, options);
-  if (!opened) return false;
+  if (!openWindowOrContext(demo, options)) return false;
 
   const std::string notLoaded = loadGlEntryPoints();
   if (!notLoaded.empty()) {
@@ -260,19 +195,17 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
   const std::string beyondDriver = qualityBeyondDriver(quality);
   if (!beyondDriver.empty()) return failStartup(demo, "room_demo: " + beyondDriver, true, 2);
   if (demo.window != nullptr && quality.vsync != Vsync::driverDefault) {
-    glfwSwapInterval(quality.vsync == Vsync::on ? 1 : 0);
+    setSwapInterval(quality.vsync == Vsync::on);
   }
   installDebugOutput();
 
   // Input: a hidden, unbounded cursor that starts in the middle of the window; Escape alone
   // where the camera takes no input.
   if (demo.window != nullptr && demo.abilities.input) {
-    glfwSetInputMode(demo.window, GLFW_STICKY_KEYS, GLFW_TRUE);
+    keepKeyPresses(demo.window);
   }
   if (mainWindow != nullptr) {
-    glfwSetInputMode(demo.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    glfwPollEvents();
-    glfwSetCursorPos(demo.window, demo.clientWidth / 2, demo.clientHeight / 2);
+    holdCursorForCamera(demo.window, demo.clientWidth / 2, demo.clientHeight / 2);
   }
 
   // Global GL state; blending stays off except inside the particle draw.
@@ -406,20 +339,18 @@ void holdFramesInFlight(Demo& demo) {
 
 bool finishFrame(Demo& demo) {
   if (demo.abilities.swap) {
-    glfwSwapBuffers(demo.window);
+    swapWindow(demo.window);
   } else {
     holdFramesInFlight(demo);
   }
-  if (demo.window != nullptr) glfwPollEvents();
+  if (demo.window != nullptr) pollWindowEvents();
   return quitRequested(demo);
 }
 
 bool quitRequested(const Demo& demo) {
   if (interruptRequested()) return true;
   if (demo.window == nullptr || !demo.abilities.input) return false;
-  // Escape is tested first; sticky keys keep a tap between two polls.
-  if (glfwGetKey(demo.window, GLFW_KEY_ESCAPE) == GLFW_PRESS) return true;
-  return glfwWindowShouldClose(demo.window) != 0;
+  return escapeOrCloseRequested(demo.window);
 }
 
 
@@ -445,5 +376,5 @@ void advanceFrameWithoutDrawing(Demo& demo) {
     if (step.withoutDrawing != nullptr) step.withoutDrawing(demo);
   }
   // The events of finishFrame; there is nothing to swap.
-  if (demo.window != nullptr) glfwPollEvents();
+  if (demo.window != nullptr) pollWindowEvents();
 }

@@ -1,7 +1,7 @@
 // The frame's clock source.
 #include "demo_clock.h"
 
-#include <GLFW/glfw3.h>
+#include "window.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ enum class ClockState { running, paused, fixed };
 ClockState state = ClockState::running;
 double heldReading = 0.0;   // the reading while paused or fixed
 double pausedSeconds = 0.0;  // timer seconds spent paused so far, taken off every running reading
-double (*timerSeconds)() = glfwGetTime;
+double (*timerSeconds)() = windowLibraryTime;
 
 }  // namespace
 
@@ -34,6 +34,6 @@ void pauseDemoClock(bool paused) {
   }
 }
 
-void setDemoClockTimer(double (*timer)()) { timerSeconds = timer != nullptr ? timer : glfwGetTime; }
+void setDemoClockTimer(double (*timer)()) { timerSeconds = timer != nullptr ? timer : windowLibraryTime; }
 
 bool demoClockPaused() { return state == ClockState::paused; }

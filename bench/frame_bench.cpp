@@ -34,7 +34,6 @@
 // kinds reuse that reading, so all see the same camera and the same snow. The demo's own
 // output (frame-time reports, debug messages) goes to frame_bench.log.
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 #include <unistd.h>
 
 #include <algorithm>

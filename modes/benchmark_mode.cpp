@@ -1,8 +1,6 @@
 // The benchmark mode's frame loop, its CSV and its summary.
 #include "benchmark_mode.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,11 +10,9 @@
 #include <numeric>
 #include <string_view>
 
-#include "camera.h"
 #include "demo_clock.h"
 #include "readback.h"
 #include "pass_timer.h"
-#include "main_window.h"
 #include "overlay.h"
 #include "system.h"
 #include "mode.h"

@@ -1,14 +1,12 @@
 // The interactive demo: the frame loop with the user's keys, mouse and window, until Escape
 // or a close request. The mode of a run that names no other.
-#include <GL/glew.h>  // before GLFW: it must come before any other GL header
-#include <GLFW/glfw3.h>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "keys.h"
 #include "mode.h"
+#include "window.h"
 
 namespace {
 
@@ -29,8 +27,8 @@ int runInteractively(Demo& demo, const DemoOptions& options, const CommandLine& 
   controls.screenshotFolder = startFolder;
   controls.samples = options.quality.samples;
   if (options.window.windowed) {
-    controls.windowedWidth = options.window.width;
-    controls.windowedHeight = options.window.height;
+    controls.windowedPlace.width = options.window.width;
+    controls.windowedPlace.height = options.window.height;
   }
   installControls(demo, controls);
   if (options.overlay) toggleOverlay(controls.overlay, demo);
@@ -38,7 +36,7 @@ int runInteractively(Demo& demo, const DemoOptions& options, const CommandLine& 
   while (!quit) {
     if (!beforeFrame(demo, controls)) {
       // Minimised: nothing to draw until the window comes back.
-      glfwWaitEventsTimeout(0.1);
+      waitForWindowEvents(0.1);
       quit = quitRequested(demo);
       continue;
     }

@@ -1,8 +1,7 @@
 // The option table of every run, the parser over it and each mode's rows, and --help.
 #include "options.h"
 
-#include <GL/glew.h>  // before GLFW: it must come before any other GL header
-#include <GLFW/glfw3.h>
+#include <GL/glew.h>
 
 #include <charconv>
 #include <iterator>

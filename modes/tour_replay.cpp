@@ -1,12 +1,11 @@
 // The fixed-clock replay of the tour.
 #include "tour_replay.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include "camera.h"
 #include "main_window.h"
+#include "window.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ namespace {
 // camera's anchor, so that a moving mouse cannot turn the camera and change the pictures.
 bool finishReplayFrame(Demo& demo) {
   const bool stop = finishFrame(demo);
-  if (mainWindow != nullptr) glfwSetCursorPos(mainWindow, cursorAnchorX, cursorAnchorY);
+  if (mainWindow != nullptr) putCursorAt(mainWindow, cursorAnchorX, cursorAnchorY);
   return stop;
 }
 

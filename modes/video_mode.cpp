@@ -1,8 +1,6 @@
 // The video mode's frame loop: draw, resolve, read back asynchronously, hand to the writer.
 #include "video_mode.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +16,7 @@
 #include "mode.h"
 #include "output_files.h"
 #include "tour_replay.h"
+#include "window.h"
 #include "window_system.h"
 
 namespace {
@@ -97,7 +96,7 @@ bool finishReadback(ReadbackRing& ring, int slot, VideoOutput& output) {
 void showInWindow(const Demo& demo, int windowSamples) {
   if (!demo.abilities.swap || windowSamples > 0) return;
   int width = 0, height = 0;
-  glfwGetFramebufferSize(demo.window, &width, &height);
+  windowFramebufferSize(demo.window, width, height);
   if (width <= 0 || height <= 0) return;
   const FrameTarget& target = demo.frameTarget;
   const double scale =

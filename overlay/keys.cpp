@@ -1,8 +1,6 @@
 // Keys, screenshots, full screen and the window's size.
 #include "keys.h"
 
-#include <GLFW/glfw3.h>
-
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -12,33 +10,26 @@
 #include "demo_clock.h"
 #include "readback.h"
 #include "system.h"
-#include "window_system.h"
+#include "window.h"
 
 namespace {
 
-// The full-screen mode F11 switches to, as the demo starts without --windowed.
-constexpr int fullScreenWidth = 1920;
-constexpr int fullScreenHeight = 1080;
-
-void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
-  if (action != GLFW_PRESS) return;
-  auto* controls = static_cast<Controls*>(glfwGetWindowUserPointer(window));
-  if (controls == nullptr) return;
-  PendingKeys& pending = controls->pending;
+void onKey(DemoKey key, void* user) {
+  PendingKeys& pending = static_cast<Controls*>(user)->pending;
   switch (key) {
-    case GLFW_KEY_F1:
+    case DemoKey::overlay:
       pending.overlay = !pending.overlay;  // two presses between frames cancel out
       break;
-    case GLFW_KEY_P:
+    case DemoKey::pause:
       pending.pause = !pending.pause;
       break;
-    case GLFW_KEY_R:
+    case DemoKey::restart:
       pending.restart = true;
       break;
-    case GLFW_KEY_F12:
+    case DemoKey::screenshot:
       pending.screenshot = true;
       break;
-    case GLFW_KEY_F11:
+    case DemoKey::fullScreen:
       pending.fullScreen = !pending.fullScreen;
       break;
     default:
@@ -55,33 +46,18 @@ void togglePause(Demo& demo) {
   std::fflush(stdout);
 }
 
-void toggleFullScreen(Demo& demo, Controls& controls) {
-  GLFWwindow* window = demo.window;
-  if (glfwGetWindowMonitor(window) != nullptr) {
-    glfwSetWindowMonitor(window, nullptr, controls.windowedX, controls.windowedY,
-                         controls.windowedWidth, controls.windowedHeight, 0);
-    return;
-  }
-  // Wayland does not tell a window where it is (nor lets it choose): the place is left to
-  // the compositor there.
-  if (windowPositionKnown()) glfwGetWindowPos(window, &controls.windowedX, &controls.windowedY);
-  glfwGetWindowSize(window, &controls.windowedWidth, &controls.windowedHeight);
-  glfwSetWindowMonitor(window, glfwGetPrimaryMonitor(), 0, 0, fullScreenWidth, fullScreenHeight,
-                       GLFW_DONT_CARE);
-}
-
 // Takes a new framebuffer size: the viewport follows it, and a stand-in framebuffer is made
 // anew at that size. False for a minimised window.
 bool followWindowSize(Demo& demo, const Controls& controls) {
   // Windows gives a minimised window a 0 x 0 framebuffer; X keeps its size.
-  if (glfwGetWindowAttrib(demo.window, GLFW_ICONIFIED)) return false;
+  if (windowMinimised(demo.window)) return false;
   int width = 0, height = 0;
-  glfwGetFramebufferSize(demo.window, &width, &height);
+  windowFramebufferSize(demo.window, width, height);
   if (width <= 0 || height <= 0) return false;
   if (width == demo.framebufferWidth && height == demo.framebufferHeight) return true;
   demo.framebufferWidth = width;
   demo.framebufferHeight = height;
-  glfwGetWindowSize(demo.window, &demo.clientWidth, &demo.clientHeight);
+  windowSize(demo.window, demo.clientWidth, demo.clientHeight);
   if (demo.frameTarget.framebuffer != 0) {
     releaseFrameTarget(demo.frameTarget);
     if (!createFrameTarget(demo.frameTarget, width, height, controls.samples)) {
@@ -105,8 +81,7 @@ std::string freeScreenshotName(const std::string& folder, const std::string& tim
 }
 
 void installControls(Demo& demo, Controls& controls) {
-  glfwSetWindowUserPointer(demo.window, &controls);
-  glfwSetKeyCallback(demo.window, onKey);
+  onDemoKeys(demo.window, onKey, &controls);
 }
 
 bool beforeFrame(Demo& demo, Controls& controls) {
@@ -118,7 +93,7 @@ bool beforeFrame(Demo& demo, Controls& controls) {
     std::printf("The tour starts again.\n");
     std::fflush(stdout);
   }
-  if (pending.fullScreen) toggleFullScreen(demo, controls);
+  if (pending.fullScreen) toggleFullScreen(demo.window, controls.windowedPlace);
   if (pending.overlay) toggleOverlay(controls.overlay, demo);
   pending = PendingKeys{false, false, false, pending.screenshot, false};
   return followWindowSize(demo, controls);
@@ -143,5 +118,5 @@ void afterFrameDrawn(Demo& demo, Controls& controls) {
 }
 
 void afterFrameShown(Demo& demo) {
-  if (demoClockPaused()) glfwSetCursorPos(demo.window, cursorAnchorX, cursorAnchorY);
+  if (demoClockPaused()) putCursorAt(demo.window, cursorAnchorX, cursorAnchorY);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "overlay.h"
+#include "window.h"
 
 struct Demo;
 struct DemoOptions;
@@ -28,10 +29,7 @@ struct PendingKeys {
 struct Controls {
   PendingKeys pending;
   std::string screenshotFolder;  // where F12's pictures go: the folder the demo started in
-  int windowedX = 100;           // where F11 puts the window back (the last windowed place)
-  int windowedY = 100;
-  int windowedWidth = 1280;
-  int windowedHeight = 720;
+  WindowedPlace windowedPlace;   // where F11 puts the window back (the last windowed place)
   int samples = 4;  // the samples asked for: a stand-in framebuffer remade at a new size keeps them
   Overlay overlay;
 };

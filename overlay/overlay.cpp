@@ -2,7 +2,6 @@
 #include "overlay.h"
 
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
+#include "window.h"
 #include "window_system.h"
 
 namespace {
@@ -118,7 +118,7 @@ void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptio
   ImGui::Text("flakes %d of %d", demo.particles.liveCount, demo.particles.capacity);
   const QualityOptions& quality = options.quality;
   const char* shown = !overlay.windowBackEnd                        ? "off-screen"
-                      : glfwGetWindowMonitor(demo.window) != nullptr ? "full screen"
+                      : windowIsFullScreen(demo.window)             ? "full screen"
                                                                      : "window";
   ImGui::Text("%dx%d %s, %d samples, shadow map %d, vsync %s", demo.framebufferWidth,
               demo.framebufferHeight, shown,

@@ -5,7 +5,7 @@
 // off-screen at 1920x1080. It finds the demo's data as the demo does (the working directory,
 // its own folder, or DIR).
 //
-// The frames are stepped from 0 to TIME at 1/30 s, the GLFW clock set before each one, so
+// The frames are stepped from 0 to TIME at 1/30 s, the demo's clock set before each one, so
 // the camera integrates its tour as in a 30 frames-per-second run. Only the last frame is
 // drawn: the ones before it advance the clock, the camera and the particles as the frame
 // loop does but draw nothing, which makes a late tour time cost seconds instead of minutes
@@ -23,7 +23,6 @@
 // with status 1, one line naming the file and the reason, and no partial file left behind.
 // --help (alone) prints the usage and exits with status 0.
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 
 #include <charconv>
 #include <cmath>
