@@ -248,7 +248,7 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
   // Scene table: the fifteen objects over the meshes and textures.
   buildSceneTable(demo.meshes, demo.textures, demo.sceneObjects);
 
-  startFrameClock(demo.clock, demoClockNow());
+  startReportClock(demo.clock, demoClockNow());
   createParticleBuffersAt(demo.particles, options.fixedSeed ? 0 : std::time(nullptr),
                           quality.particles);
   demo.loopStartTime = demoClockNow();
@@ -265,7 +265,7 @@ void shadowMapStep(Demo& demo) {
 // 2. Frame clock and the once-per-second reports: frame time, and repeated debug messages.
 void clockStep(Demo& demo) {
   demo.frameTime = demoClockNow();
-  demo.frameDelta = tickFrameClock(demo.clock, demo.frameTime, demo.frameTimeReport);
+  demo.frameDelta = tickReportClock(demo.clock, demo.frameTime, demo.frameTimeReport);
   reportRepeatedGlDebugMessages(programGlDebugRepeats(), stdout, demo.frameTime);
 }
 

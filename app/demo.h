@@ -42,7 +42,7 @@ struct Demo {
 
   int exitStatus = 0;  // after a failed start-up: the status the process should end with
 
-  FrameClock clock;
+  ReportClock clock;
   std::FILE* frameTimeReport = stdout;  // where the once-a-second frame time goes; null: nowhere
   double loopStartTime = 0.0;
   double frameTime = 0.0;  // this frame's clock reading, taken after the shadow-map pass

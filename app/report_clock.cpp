@@ -1,13 +1,13 @@
 // Frame step and frame-time report arithmetic, kept free of GL and GLFW.
 #include "report_clock.h"
 
-void startFrameClock(FrameClock& clock, double now) {
+void startReportClock(ReportClock& clock, double now) {
   clock.lastFrameTime = now;
   clock.reportStartTime = now;
   clock.frameCount = 0;
 }
 
-float tickFrameClock(FrameClock& clock, double now, std::FILE* report) {
+float tickReportClock(ReportClock& clock, double now, std::FILE* report) {
   const float frameDelta = static_cast<float>(now - clock.lastFrameTime);
   clock.lastFrameTime = now;
   clock.frameCount += 1;

@@ -41,7 +41,7 @@ void togglePause(Demo& demo) {
   const bool pausing = !demoClockPaused();
   pauseDemoClock(pausing);
   // The frame-time report starts afresh: the paused frames are not the machine's speed.
-  if (!pausing) startFrameClock(demo.clock, demoClockNow());
+  if (!pausing) startReportClock(demo.clock, demoClockNow());
   std::printf(pausing ? "Paused (P resumes).\n" : "Resumed.\n");
   std::fflush(stdout);
 }

@@ -13,9 +13,9 @@ namespace {
 // Feeds the readings to a fresh clock started at `start` and returns every report line.
 std::vector<std::string> reportsFor(double start, const std::vector<double>& readings) {
   std::FILE* out = openScratchFile();
-  FrameClock clock;
-  startFrameClock(clock, start);
-  for (double now : readings) tickFrameClock(clock, now, out);
+  ReportClock clock;
+  startReportClock(clock, start);
+  for (double now : readings) tickReportClock(clock, now, out);
   std::rewind(out);
   std::vector<std::string> lines;
   char line[128];
@@ -30,7 +30,7 @@ std::vector<double> steadyFrames(double start, double frameLength, int count) {
   return readings;
 }
 
-TEST(FrameClock, SteadyRatesReportOncePerSecond) {
+TEST(ReportClock, SteadyRatesReportOncePerSecond) {
   struct Case {
     double framesPerSecond;
     const char* line;
@@ -44,7 +44,7 @@ TEST(FrameClock, SteadyRatesReportOncePerSecond) {
   }
 }
 
-TEST(FrameClock, AStallReportsOnceAndTheWindowStartsAgain) {
+TEST(ReportClock, AStallReportsOnceAndTheWindowStartsAgain) {
   struct Case {
     const char* name;
     std::vector<double> readings;
@@ -64,24 +64,24 @@ TEST(FrameClock, AStallReportsOnceAndTheWindowStartsAgain) {
   }
 }
 
-TEST(FrameClock, WindowAdvancesByWholeSeconds) {
+TEST(ReportClock, WindowAdvancesByWholeSeconds) {
   std::FILE* out = openScratchFile();
-  FrameClock clock;
-  startFrameClock(clock, 10.0);
-  tickFrameClock(clock, 11.25, out);
+  ReportClock clock;
+  startReportClock(clock, 10.0);
+  tickReportClock(clock, 11.25, out);
   EXPECT_DOUBLE_EQ(clock.reportStartTime, 11.0);  // not restarted at the reading
   EXPECT_EQ(clock.frameCount, 0);
-  tickFrameClock(clock, 11.5, out);
+  tickReportClock(clock, 11.5, out);
   EXPECT_EQ(clock.frameCount, 1);
   std::fclose(out);
 }
 
-TEST(FrameClock, DeltaIsTheStepSinceThePreviousReading) {
+TEST(ReportClock, DeltaIsTheStepSinceThePreviousReading) {
   std::FILE* out = openScratchFile();
-  FrameClock clock;
-  startFrameClock(clock, 2.0);
-  EXPECT_FLOAT_EQ(tickFrameClock(clock, 2.5, out), 0.5f);
-  EXPECT_FLOAT_EQ(tickFrameClock(clock, 2.75, out), 0.25f);
+  ReportClock clock;
+  startReportClock(clock, 2.0);
+  EXPECT_FLOAT_EQ(tickReportClock(clock, 2.5, out), 0.5f);
+  EXPECT_FLOAT_EQ(tickReportClock(clock, 2.75, out), 0.25f);
   EXPECT_DOUBLE_EQ(clock.lastFrameTime, 2.75);
   std::fclose(out);
 }
