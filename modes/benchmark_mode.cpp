@@ -344,6 +344,7 @@ const Mode benchmarkMode = {
     "the frame times' median, mean, 95th and 99th percentiles, maximum and frames per\n"
     "second. Ctrl+C stops it as Escape does.\n",
     benchmarkChosen,
+    nullptr,
     true,
     false,
     prepareBenchmarkRun,

@@ -72,6 +72,7 @@ const Mode interactiveMode = {
     "  arrow keys   move: Up and Down along the view, Left and Right sideways,\n"
     "               once the tour is over\n",
     interactiveChosen,
+    nullptr,
     false,
     false,
     prepareInteractiveRun,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "demo.h"
 #include "options.h"
@@ -22,6 +23,9 @@ struct Mode {
   std::size_t rowCount;
   const char* helpAfter;  // what --help says after its rows; may be null
   bool (*chosen)(const CommandLine& commandLine);
+  // Once the whole command line is read and the mode chosen: refuses values that do not go
+  // together, in one line; an empty string when they do. May be null.
+  std::string (*check)(const CommandLine& commandLine);
   // A run that needs no input (no keys, no mouse): it draws headless where no display server
   // is given.
   bool drawsWithoutInput;

@@ -256,19 +256,6 @@ std::string refused(std::string_view option, std::string_view value, std::string
 
 }  // namespace optionValue
 
-long videoFirstFrame(const VideoOptions& video) {
-  return long(std::ceil(video.from * video.fps - 1e-6));
-}
-
-long videoFrameCount(const VideoOptions& video) {
-  const long end = long(std::ceil(video.to * video.fps - 1e-6));
-  return std::max(0L, end - videoFirstFrame(video));
-}
-
-double videoFrameTime(const VideoOptions& video, long frame) {
-  return double(videoFirstFrame(video) + frame) * (1.0 / video.fps);
-}
-
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine commandLine;
   // A mode's own option given, by mode: refused unless the mode is chosen.
@@ -320,13 +307,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     chosen = mode;
   }
-  const VideoOptions& video = commandLine.video;
-  if (video.enabled && videoFrameCount(video) < 1) {
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "--video-to %g is not after --video-from %g by a frame at %d frames a second",
-                  video.to, video.from, video.fps);
-    return failure(line);
+  // The chosen mode's checks of its values together.
+  const Mode& mode = chosen != nullptr ? *chosen : chosenMode(commandLine);
+  if (mode.check != nullptr) {
+    const std::string refusal = mode.check(commandLine);
+    if (!refusal.empty()) return failure(refusal);
   }
   return commandLine;
 }

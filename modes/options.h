@@ -79,16 +79,6 @@ constexpr int largestSide = 16384;
 constexpr double latestTourTime = 3600.0;
 }  // namespace optionValue
 
-// A video's frames lie on the tour's grid of 1/fps s, as a run at that rate draws them: tour
-// frame g is drawn at tour time g * (1/fps). The first is the first at or after `from`
-// (its grid index), and the video holds those before `to`: (to - from) * fps frames when both
-// are on the grid; 0 when `to` is not after `from`.
-long videoFirstFrame(const VideoOptions& video);
-long videoFrameCount(const VideoOptions& video);
-
-// The tour time video frame `frame` (0 first) is drawn at.
-double videoFrameTime(const VideoOptions& video, long frame);
-
 // Reads the arguments after the program name:
 //   --windowed [WIDTHxHEIGHT]  a decorated window (1280x720 without a size); also
 //                              --windowed=WIDTHxHEIGHT

@@ -162,6 +162,19 @@ void endProgressLine(Progress& progress) {
 
 }  // namespace
 
+long videoFirstFrame(const VideoOptions& video) {
+  return long(std::ceil(video.from * video.fps - 1e-6));
+}
+
+long videoFrameCount(const VideoOptions& video) {
+  const long end = long(std::ceil(video.to * video.fps - 1e-6));
+  return std::max(0L, end - videoFirstFrame(video));
+}
+
+double videoFrameTime(const VideoOptions& video, long frame) {
+  return double(videoFirstFrame(video) + frame) * (1.0 / video.fps);
+}
+
 void prepareVideo(DemoOptions& options) {
   setFixedDemoClock(0.0);
   options.fixedSeed = true;
@@ -325,6 +338,16 @@ constexpr OptionRow videoRows[] = {
 
 bool videoChosen(const CommandLine& commandLine) { return commandLine.video.enabled; }
 
+std::string checkVideoTimes(const CommandLine& commandLine) {
+  const VideoOptions& video = commandLine.video;
+  if (videoFrameCount(video) >= 1) return {};
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "--video-to %g is not after --video-from %g by a frame at %d frames a second",
+                video.to, video.from, video.fps);
+  return line;
+}
+
 // The video's format, its encoder and its file are checked before any frame is drawn.
 int prepareVideoRun(CommandLine& commandLine, DemoOptions& options) {
   const VideoOptions& video = commandLine.video;
@@ -359,6 +382,7 @@ const Mode videoMode = {
     std::size(videoRows),
     nullptr,
     videoChosen,
+    checkVideoTimes,
     true,
     true,
     prepareVideoRun,

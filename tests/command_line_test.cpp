@@ -1,5 +1,6 @@
 // The demo's options: what each command line asks for, and the ones it refuses.
 #include "options.h"
+#include "video_mode.h"
 
 #include <gtest/gtest.h>
 
