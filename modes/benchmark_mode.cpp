@@ -129,18 +129,19 @@ void prepareBenchmark(DemoOptions& options) {
   options.fixedSeed = true;
 }
 
-int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions& benchmark) {
-  // Ctrl+C stops it as Escape does, the frames measured until then still written.
-  stopOnInterrupt();
-  // The clock's own report would count fixed tour seconds, not wall time.
-  demo.frameTimeReport = nullptr;
-  printSettings(demo, options, benchmark);
+namespace {
 
-  // With --overlay every drawn frame carries it, so that its cost is measured.
-  Overlay overlay;
+// A benchmark under way: what it measures, and the figures so far.
+struct BenchmarkRun {
+  BenchmarkRun(Demo& demoRun, const DemoOptions& demoOptions, const BenchmarkOptions& asked)
+      : demo(demoRun), options(demoOptions), benchmark(asked) {}
+  Demo& demo;
+  const DemoOptions& options;
+  const BenchmarkOptions& benchmark;
+  Overlay overlay;  // with --overlay every drawn frame carries it, so that its cost is measured
+  bool overlayMade = false;
   PassTimer timer;
   std::vector<BenchmarkFrame> frames;
-  frames.reserve(std::size_t(benchmark.frames));
   std::vector<PassTimes> gpuTimes;
   CapturedImage screenshot;
   WallClock::time_point frameEnd;
@@ -148,78 +149,71 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
   double cpuAtFrameEnd = 0.0;
   double asideMs = 0.0;  // the screenshot's read-back is not the frame's work
   double asideCpuMs = 0.0;
+};
 
-  TourReplay replay;
-  replay.firstFrame = benchmark.firstFrame;
-  replay.frames = benchmark.frames;
-  replay.warmUpFrames = benchmarkWarmUpFrames;
-  ReplayModeFrames mode;
-  bool overlayMade = false;
-  mode.draw = [&](const ReplayFrame& frame) {
-    if (!overlayMade) {
-      // Made once the frames before the warm-up have run: the demo's state there is the same.
-      if (options.overlay) toggleOverlay(overlay, demo);
-      overlayMade = true;
-    }
-    if (frame.index < 0) {
-      renderFrame(demo);
-      if (overlay.shown) drawOverlay(overlay, demo, options, PassTimes{});
-      return true;
-    }
-    if (frame.index == 0) {
-      // ---- The measured frames, timed from the end of the last warm-up frame ----
-      createPassTimer(timer);
-      frameEnd = lastProgress = WallClock::now();
-      cpuAtFrameEnd = processCpuMilliseconds();
-    }
-    renderTimedFrame(demo, timer, gpuTimes);
-    if (overlay.shown) {
-      drawOverlay(overlay, demo, options, gpuTimes.empty() ? PassTimes{} : gpuTimes.back());
-    }
-    asideMs = asideCpuMs = 0.0;
-    if (!benchmark.screenshot.empty() && frame.index == benchmark.frames - 1) {
-      glFinish();  // the frame's own drawing stays in its time
-      const WallClock::time_point readStart = WallClock::now();
-      const double readCpuStart = processCpuMilliseconds();
-      screenshot = readFramebufferPixels(demo.frameTarget.outputFramebuffer,
-                                         demo.framebufferWidth, demo.framebufferHeight);
-      asideMs = millisecondsBetween(readStart, WallClock::now());
-      asideCpuMs = processCpuMilliseconds() - readCpuStart;
-    }
-    return true;
-  };
-  mode.shown = [&](const ReplayFrame& frame) {
-    if (frame.index < 0) return;
-    BenchmarkFrame row;
-    row.frame = frame.tourFrame;
-    const WallClock::time_point now = WallClock::now();
-    const double cpuNow = processCpuMilliseconds();
-    row.wallMs = millisecondsBetween(frameEnd, now) - asideMs;
-    row.cpuMs = cpuNow - cpuAtFrameEnd - asideCpuMs;
-    row.flakes = demo.particles.liveCount;
-    frames.push_back(row);
-    collectPassTimes(timer, false, gpuTimes);
-    frameEnd = WallClock::now();  // the bookkeeping above is no frame's
-    cpuAtFrameEnd = processCpuMilliseconds();
-    if (std::chrono::duration<double>(frameEnd - lastProgress).count() >= progressInterval) {
-      std::printf("frame %ld of %d, tour time %.3f s\n", frame.index + 1, benchmark.frames,
-                  frame.tourTime);
-      std::fflush(stdout);
-      lastProgress = frameEnd;
-    }
-  };
-  const bool stopped = replayTour(demo, replay, mode).stopped;
-
-  collectPassTimes(timer, true, gpuTimes);
-  releasePassTimer(timer);
-  releaseOverlay(overlay);
-  for (const PassTimes& times : gpuTimes) {
-    if (times.frame < long(frames.size())) {
-      std::copy(std::begin(times.ms), std::end(times.ms), frames[std::size_t(times.frame)].gpuMs);
-    }
+// Draws a warm-up or a measured frame; the last measured one is read back for the screenshot.
+void drawBenchmarkFrame(BenchmarkRun& run, const ReplayFrame& frame) {
+  Demo& demo = run.demo;
+  if (!run.overlayMade) {
+    // Made once the frames before the warm-up have run.
+    if (run.options.overlay) toggleOverlay(run.overlay, demo);
+    run.overlayMade = true;
   }
+  if (frame.index < 0) {
+    renderFrame(demo);
+    if (run.overlay.shown) drawOverlay(run.overlay, demo, run.options, PassTimes{});
+    return;
+  }
+  if (frame.index == 0) {
+    // The measured frames are timed from the end of the last warm-up frame.
+    createPassTimer(run.timer);
+    run.frameEnd = run.lastProgress = WallClock::now();
+    run.cpuAtFrameEnd = processCpuMilliseconds();
+  }
+  renderTimedFrame(demo, run.timer, run.gpuTimes);
+  if (run.overlay.shown) {
+    drawOverlay(run.overlay, demo, run.options,
+                run.gpuTimes.empty() ? PassTimes{} : run.gpuTimes.back());
+  }
+  run.asideMs = run.asideCpuMs = 0.0;
+  if (!run.benchmark.screenshot.empty() && frame.index == run.benchmark.frames - 1) {
+    glFinish();  // the frame's own drawing stays in its time
+    const WallClock::time_point readStart = WallClock::now();
+    const double readCpuStart = processCpuMilliseconds();
+    run.screenshot = readFramebufferPixels(demo.frameTarget.outputFramebuffer,
+                                           demo.framebufferWidth, demo.framebufferHeight);
+    run.asideMs = millisecondsBetween(readStart, WallClock::now());
+    run.asideCpuMs = processCpuMilliseconds() - readCpuStart;
+  }
+}
 
-  // ---- The files and the summary ----
+// After a measured frame's swap: its row, the GPU times that have come in, the progress.
+void recordBenchmarkFrame(BenchmarkRun& run, const ReplayFrame& frame) {
+  if (frame.index < 0) return;
+  BenchmarkFrame row;
+  row.frame = frame.tourFrame;
+  const WallClock::time_point now = WallClock::now();
+  const double cpuNow = processCpuMilliseconds();
+  row.wallMs = millisecondsBetween(run.frameEnd, now) - run.asideMs;
+  row.cpuMs = cpuNow - run.cpuAtFrameEnd - run.asideCpuMs;
+  row.flakes = run.demo.particles.liveCount;
+  run.frames.push_back(row);
+  collectPassTimes(run.timer, false, run.gpuTimes);
+  run.frameEnd = WallClock::now();  // the bookkeeping above is no frame's
+  run.cpuAtFrameEnd = processCpuMilliseconds();
+  if (std::chrono::duration<double>(run.frameEnd - run.lastProgress).count() >= progressInterval) {
+    std::printf("frame %ld of %d, tour time %.3f s\n", frame.index + 1, run.benchmark.frames,
+                frame.tourTime);
+    std::fflush(stdout);
+    run.lastProgress = run.frameEnd;
+  }
+}
+
+// Writes the CSV and the screenshot if asked, and prints the summary line last; the
+// process's status.
+int writeBenchmarkResults(const BenchmarkRun& run, bool stopped) {
+  const BenchmarkOptions& benchmark = run.benchmark;
+  const std::vector<BenchmarkFrame>& frames = run.frames;
   int status = 0;
   if (stopped) {
     std::fprintf(stderr, "room_demo: the benchmark was stopped after %zu of %d frames\n",
@@ -233,8 +227,8 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
   } else {
     std::printf("written: %s (%zu frames)\n", benchmark.csv.c_str(), frames.size());
   }
-  if (!benchmark.screenshot.empty() && !screenshot.pixels.empty()) {
-    const std::string pictureFailure = writeCapturedPng(benchmark.screenshot, screenshot);
+  if (!benchmark.screenshot.empty() && !run.screenshot.pixels.empty()) {
+    const std::string pictureFailure = writeCapturedPng(benchmark.screenshot, run.screenshot);
     if (!pictureFailure.empty()) {
       std::fprintf(stderr, "room_demo: %s\n", pictureFailure.c_str());
       status = 1;
@@ -247,6 +241,41 @@ int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions&
   for (const BenchmarkFrame& row : frames) wallTimes.push_back(row.wallMs);
   std::printf("%s\n", frameTimeSummaryLine(summariseFrameTimes(wallTimes)).c_str());
   return status;
+}
+
+}  // namespace
+
+int runBenchmark(Demo& demo, const DemoOptions& options, const BenchmarkOptions& benchmark) {
+  // Ctrl+C stops it as Escape does, the frames measured until then still written.
+  stopOnInterrupt();
+  // The clock's own report would count fixed tour seconds, not wall time.
+  demo.frameTimeReport = nullptr;
+  printSettings(demo, options, benchmark);
+
+  BenchmarkRun run(demo, options, benchmark);
+  run.frames.reserve(std::size_t(benchmark.frames));
+  TourReplay replay;
+  replay.firstFrame = benchmark.firstFrame;
+  replay.frames = benchmark.frames;
+  replay.warmUpFrames = benchmarkWarmUpFrames;
+  ReplayModeFrames mode;
+  mode.draw = [&run](const ReplayFrame& frame) {
+    drawBenchmarkFrame(run, frame);
+    return true;
+  };
+  mode.shown = [&run](const ReplayFrame& frame) { recordBenchmarkFrame(run, frame); };
+  const bool stopped = replayTour(demo, replay, mode).stopped;
+
+  collectPassTimes(run.timer, true, run.gpuTimes);
+  releasePassTimer(run.timer);
+  releaseOverlay(run.overlay);
+  for (const PassTimes& times : run.gpuTimes) {
+    if (times.frame < long(run.frames.size())) {
+      std::copy(std::begin(times.ms), std::end(times.ms),
+                run.frames[std::size_t(times.frame)].gpuMs);
+    }
+  }
+  return writeBenchmarkResults(run, stopped);
 }
 
 namespace {

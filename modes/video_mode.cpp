@@ -12,6 +12,7 @@
 
 #include "demo_clock.h"
 #include "overlay.h"
+#include "readback_ring.h"
 #include "system.h"
 #include "mode.h"
 #include "output_files.h"
@@ -30,65 +31,6 @@ constexpr double plainProgressInterval = 5.0;
 
 double secondsSince(WallClock::time_point start) {
   return std::chrono::duration<double>(WallClock::now() - start).count();
-}
-
-// Frames read back into pixel-pack buffers, each with the fence that says its read is done.
-struct ReadbackRing {
-  GLuint buffers[videoReadbackDepth] = {};
-  GLsync fences[videoReadbackDepth] = {};
-  std::size_t bytes = 0;  // one frame, RGBA
-};
-
-void createReadbackRing(ReadbackRing& ring, int width, int height) {
-  ring.bytes = std::size_t(width) * std::size_t(height) * 4;
-  glCreateBuffers(videoReadbackDepth, ring.buffers);
-  for (GLuint buffer : ring.buffers) {
-    // Read by the CPU only: the driver may keep it in client memory.
-    glNamedBufferStorage(buffer, GLsizeiptr(ring.bytes), nullptr,
-                         GL_MAP_READ_BIT | GL_CLIENT_STORAGE_BIT);
-  }
-}
-
-void releaseReadbackRing(ReadbackRing& ring) {
-  for (GLsync& fence : ring.fences) {
-    if (fence != nullptr) glDeleteSync(fence);
-    fence = nullptr;
-  }
-  glDeleteBuffers(videoReadbackDepth, ring.buffers);
-  std::fill(std::begin(ring.buffers), std::end(ring.buffers), 0u);
-}
-
-// Starts reading the resolved frame into the ring's `slot`, and fences the read.
-void startReadback(ReadbackRing& ring, int slot, const FrameTarget& target) {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.outputFramebuffer);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  glBindBuffer(GL_PIXEL_PACK_BUFFER, ring.buffers[slot]);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);  // RGBA rows are whole words
-  glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  ring.fences[slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-}
-
-// Waits for the read in `slot`, then copies it into a buffer of the writer's and queues it.
-// False when the writer has failed or the wait did.
-bool finishReadback(ReadbackRing& ring, int slot, VideoOutput& output) {
-  GLenum waited = GL_TIMEOUT_EXPIRED;
-  while (waited == GL_TIMEOUT_EXPIRED) {
-    waited = glClientWaitSync(ring.fences[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
-  }
-  glDeleteSync(ring.fences[slot]);
-  ring.fences[slot] = nullptr;
-  if (waited == GL_WAIT_FAILED) return false;
-  const void* pixels =
-      glMapNamedBufferRange(ring.buffers[slot], 0, GLsizeiptr(ring.bytes), GL_MAP_READ_BIT);
-  if (pixels == nullptr) return false;
-  std::uint8_t* frame = nextVideoFrameBuffer(output);
-  if (frame != nullptr) std::memcpy(frame, pixels, ring.bytes);
-  glUnmapNamedBuffer(ring.buffers[slot]);
-  if (frame == nullptr) return false;
-  queueVideoFrame(output, frame);
-  return true;
 }
 
 // Shows the resolved frame in the window, scaled to fit with its proportions kept. A window
@@ -226,10 +168,10 @@ int runVideo(Demo& demo, const DemoOptions& options, const VideoOptions& video,
         progress.start = progress.lastShown = WallClock::now();
       }
       renderFrameWithOverlay(demo, overlay, options);
-      const int slot = int(frame.index % videoReadbackDepth);
-      // The frame videoReadbackDepth back: read long enough ago to be done.
+      const int slot = int(frame.index % readbackRingDepth);
+      // The frame readbackRingDepth back: read long enough ago to be done.
       if (ring.fences[slot] != nullptr) written = finishReadback(ring, slot, output);
-      startReadback(ring, slot, target);
+      startReadback(ring, slot, target.outputFramebuffer, target.width, target.height);
       showInWindow(demo, windowSamples);
       return written;
     };
@@ -241,16 +183,7 @@ int runVideo(Demo& demo, const DemoOptions& options, const VideoOptions& video,
   const bool stopped = replayed.stopped;
   const long drawn = replayed.framesHandedOn;
   // The frames still in the ring, oldest first.
-  for (long frame = std::max(0L, drawn - videoReadbackDepth); frame < drawn; ++frame) {
-    const int slot = int(frame % videoReadbackDepth);
-    if (ring.fences[slot] == nullptr) continue;
-    if (written && !stopped) {
-      written = finishReadback(ring, slot, output);
-    } else {
-      glDeleteSync(ring.fences[slot]);
-      ring.fences[slot] = nullptr;
-    }
-  }
+  if (!drainReadbackRing(ring, drawn, written && !stopped, output)) written = false;
   releaseReadbackRing(ring);
   releaseOverlay(overlay);
   showProgress(progress, drawn, count, true);

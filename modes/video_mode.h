@@ -18,9 +18,6 @@ long videoFrameCount(const VideoOptions& video);
 // The tour time video frame `frame` (0 first) is drawn at.
 double videoFrameTime(const VideoOptions& video, long frame);
 
-// Pixel-pack buffers in the read-back ring.
-constexpr int videoReadbackDepth = 3;
-
 // Sets what startDemo needs for a video: the clock stopped at tour time 0, the particles'
 // seed fixed, the frames drawn off-screen at the --size, the camera deaf to the mouse and
 // the keys; where there is a window system, a window of the --windowed size shows the frames
