@@ -320,6 +320,39 @@ FrameSample measureFrame(Kind kind, Demo& demo, BarePrograms& bare, PassTimer& t
   }
 }
 
+// Measures `frames` frames of each kind at each of tourTimes, the tour replayed up to each
+// without drawing: every sample into `all`, and each tour time's medians into `perTime`.
+void measureTourTimes(Demo& demo, int frames, BarePrograms& bare, PassTimer& timer,
+                      Overlay& overlay, std::vector<FrameSample> (&all)[kindCount],
+                      std::vector<std::pair<double, KindMedians>>& perTime) {
+  long nextFrame = 1;  // the tour's grid frame after the last one run
+  for (double tourTime : tourTimes) {
+    // The tour and the snow moved on to the frame before `tourTime` without drawing: the
+    // camera and the particles do not depend on what is drawn, so they arrive as a drawn run
+    // would leave them.
+    const long at = std::lround(tourTime / tourFrameStep);
+    runFramesBefore(demo, tourFrameStep, nextFrame, at, false, false);
+    glFinish();
+    std::vector<FrameSample> samples[kindCount];
+    for (int frame = 0; frame < frames; ++frame) {
+      setReplayClock(tourFrameStep, at + frame);
+      for (int kind = 0; kind < kindCount; ++kind) {
+        samples[kind].push_back(measureFrame(Kind(kind), demo, bare, timer, overlay));
+      }
+    }
+    nextFrame = at + frames;
+    KindMedians medians;
+    for (int kind = 0; kind < kindCount; ++kind) {
+      medians[kind] = mediansOf(samples[kind]);
+      all[kind].insert(all[kind].end(), samples[kind].begin(), samples[kind].end());
+    }
+    perTime.emplace_back(tourTime, medians);
+    std::fprintf(stderr, "  %4.0f s: whole frame %.1f ms, bare %.1f ms, clear+swap %.1f ms\n",
+                 tourTime, medians[demoKind].wholeMs, medians[bareKind].wholeMs,
+                 medians[clearKind].wholeMs);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -363,32 +396,7 @@ int main(int argc, char** argv) {
 
   std::vector<FrameSample> all[kindCount];
   std::vector<std::pair<double, KindMedians>> perTime;
-  long nextFrame = 1;  // the tour's grid frame after the last one run
-  for (double tourTime : tourTimes) {
-    // The tour and the snow moved on to the frame before `tourTime` without drawing: the
-    // camera and the particles do not depend on what is drawn, so they arrive as a drawn run
-    // would leave them.
-    const long at = std::lround(tourTime / tourFrameStep);
-    runFramesBefore(demo, tourFrameStep, nextFrame, at, false, false);
-    glFinish();
-    std::vector<FrameSample> samples[kindCount];
-    for (int frame = 0; frame < frames; ++frame) {
-      setReplayClock(tourFrameStep, at + frame);
-      for (int kind = 0; kind < kindCount; ++kind) {
-        samples[kind].push_back(measureFrame(Kind(kind), demo, bare, timer, overlay));
-      }
-    }
-    nextFrame = at + frames;
-    KindMedians medians;
-    for (int kind = 0; kind < kindCount; ++kind) {
-      medians[kind] = mediansOf(samples[kind]);
-      all[kind].insert(all[kind].end(), samples[kind].begin(), samples[kind].end());
-    }
-    perTime.emplace_back(tourTime, medians);
-    std::fprintf(stderr, "  %4.0f s: whole frame %.1f ms, bare %.1f ms, clear+swap %.1f ms\n",
-                 tourTime, medians[demoKind].wholeMs, medians[bareKind].wholeMs,
-                 medians[clearKind].wholeMs);
-  }
+  measureTourTimes(demo, frames, bare, timer, overlay, all, perTime);
   const int liveCount = demo.particles.liveCount;
 
   releasePassTimer(timer);

@@ -126,22 +126,31 @@ std::string checkSide(const char* name, int side, int largest) {
          std::to_string(largest) + ", the largest renderbuffer of this GL driver";
 }
 
-}  // namespace
+// The arguments, read before any window opens.
+struct CaptureArguments {
+  bool drawEveryFrame = false;
+  std::string dataFolder;  // empty: the working directory or this program's folder
+  std::string output;      // OUT.png as given
+  std::string outputPath;  // and from the working directory the tool was started in
+  double tourTime = 0.0;
+  bool resize = false;
+  int width = 0;
+  int height = 0;
+};
 
-int main(int argc, char** argv) {
-  // ---- The arguments, read before any window opens ----
+// Reads the arguments into `arguments`; -1 to go on, or the status to end with (0 after
+// --help).
+int readArguments(int argc, char** argv, CaptureArguments& arguments) {
   const char* program = argv[0];
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     printHelp(program);
     return 0;
   }
-  bool drawEveryFrame = false;
-  std::string dataFolder;  // empty: the working directory or this program's folder
   while (argc > 1) {
     if (std::strcmp(argv[1], "--draw-every-frame") == 0) {
-      drawEveryFrame = true;
+      arguments.drawEveryFrame = true;
     } else if (std::strcmp(argv[1], "--data") == 0 && argc > 2 && argv[2][0] != '\0') {
-      dataFolder = argv[2];
+      arguments.dataFolder = argv[2];
       --argc;
       ++argv;
     } else {
@@ -151,19 +160,34 @@ int main(int argc, char** argv) {
     ++argv;
   }
   if (argc != 3 && argc != 5) return usage(program);
-  const std::string output = argv[1];
+  arguments.output = argv[1];
   // The data folder may become the working directory: the PNG goes where it was named from.
   std::error_code pathError;
-  const std::string outputPath = std::filesystem::absolute(output, pathError).string();
-  if (pathError) return badArgument("OUT.png '" + output + "': " + pathError.message());
-  const bool resize = argc == 5;
-  double tourTime = 0.0;
-  int width = 0, height = 0;
+  arguments.outputPath = std::filesystem::absolute(arguments.output, pathError).string();
+  if (pathError) return badArgument("OUT.png '" + arguments.output + "': " + pathError.message());
+  arguments.resize = argc == 5;
   for (const std::string& problem :
-       {readTourTime(argv[2], tourTime), resize ? readSide("WIDTH", argv[3], width) : "",
-        resize ? readSide("HEIGHT", argv[4], height) : ""}) {
+       {readTourTime(argv[2], arguments.tourTime),
+        arguments.resize ? readSide("WIDTH", argv[3], arguments.width) : "",
+        arguments.resize ? readSide("HEIGHT", argv[4], arguments.height) : ""}) {
     if (!problem.empty()) return badArgument(problem);
   }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CaptureArguments arguments;
+  const int ended = readArguments(argc, argv, arguments);
+  if (ended >= 0) return ended;
+  const bool drawEveryFrame = arguments.drawEveryFrame;
+  const std::string& dataFolder = arguments.dataFolder;
+  const std::string& output = arguments.output;
+  const std::string& outputPath = arguments.outputPath;
+  const bool resize = arguments.resize;
+  const double tourTime = arguments.tourTime;
+  const int width = arguments.width, height = arguments.height;
 
   // ---- The data, start-up, and the size checked against the driver's and the encoder's
   // limits ----
