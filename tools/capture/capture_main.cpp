@@ -126,6 +126,30 @@ std::string checkSide(const char* name, int side, int largest) {
          std::to_string(largest) + ", the largest renderbuffer of this GL driver";
 }
 
+// Writes the PNG under `path` whole or not at all: into a partial file beside it, renamed
+// once it is closed, so that a reader never sees (nor, under Wine, finds held open) a file
+// being written. A path that is there and is not a regular file (a device such as /dev/full)
+// is written directly. An empty string, or one line naming `path` and the reason.
+std::string writePngWhole(const std::string& path, const CapturedImage& image) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return writeCapturedPng(path, image);
+  }
+  const std::string partial = path + ".partial";
+  std::string failure = writeCapturedPng(partial, image);
+  if (!failure.empty()) {
+    const std::size_t at = failure.find(partial);
+    if (at != std::string::npos) failure.replace(at, partial.size(), path);
+    return failure;
+  }
+  std::filesystem::rename(partial, path, error);
+  if (!error) return {};
+  std::error_code ignored;
+  std::filesystem::remove(partial, ignored);
+  return "cannot write " + path + ": " + error.message();
+}
+
 // The arguments, read before any window opens.
 struct CaptureArguments {
   bool drawEveryFrame = false;
@@ -241,7 +265,7 @@ int main(int argc, char** argv) {
   std::string failure;
   try {
     if (resize) image = downscaleImage(image, width, height);
-    failure = writeCapturedPng(outputPath, image);
+    failure = writePngWhole(outputPath, image);
   } catch (const std::bad_alloc&) {
     // Only the shrunk image is large enough to fail (the window is a few megabytes).
     failure = "cannot write " + output + ": not enough memory for a " + std::to_string(width) +
