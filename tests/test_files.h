@@ -94,7 +94,12 @@ inline int runProgram(const std::filesystem::path& directory, const std::string&
   std::string command = quote(executable.string());
 #endif
   for (const std::string& argument : arguments) command += " " + quote(argument);
-  const std::string output = testing::TempDir() + "program-output.txt";
+  // A file of each run's own: under Wine a program that has ended may hold its files open a
+  // moment longer than the command that ran it, and the next run's redirection would then be
+  // refused ("Sharing violation") without running anything.
+  static int runs = 0;
+  const std::string output =
+      testing::TempDir() + "program-output-" + std::to_string(++runs) + ".txt";
   command += std::string(" <") + nullDevice + " >" + quote(output) + " 2>&1";
 #if defined(_WIN32)
   // cmd /c drops the first and last quote of a line that starts with one: one pair more.
@@ -110,6 +115,7 @@ inline int runProgram(const std::filesystem::path& directory, const std::string&
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) printed.append(buffer, n);
     std::fclose(file);
   }
+  std::remove(output.c_str());  // if it is still held, the next run does not need it
   if (printed.find("Type: Error") != std::string::npos) {
     ADD_FAILURE() << program << " printed a GL debug message of type error:\n" << printed;
   }
