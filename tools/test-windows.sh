@@ -176,20 +176,12 @@ else
 fi
 
 step "Tests under Wine"
-# A test that fails is run once more, and said so: under Wine a GL program has been seen, rarely,
-# to crash in its exit after every test in it had passed (a fault in the driver's teardown
-# under Wine, not reproduced in 30 runs of the same test). A real failure fails twice.
-# The tests run one at a time: under Wine, tests run side by side were seen to take the
-# keyboard's focus from demo_keys' window and to spoil demo_benchmark's full-screen frame.
+# Each test runs once: a failure is a failure. The tests run one at a time: under Wine, tests
+# run side by side were seen to take the keyboard's focus from demo_keys' window and to spoil
+# demo_benchmark's full-screen frame.
 ctest_log=$out/ctest-wine.log
-if ! ctest --test-dir "$out" --output-on-failure --timeout 900 --repeat until-pass:2 \
-     </dev/null 2>&1 | tee "$ctest_log"; then
+if ! ctest --test-dir "$out" --output-on-failure --timeout 900 </dev/null 2>&1 | tee "$ctest_log"; then
   failures+=("ctest")
-fi
-if grep -qE '\*\*\*(Failed|Exception|Timeout)' "$ctest_log"; then
-  echo "Failed runs under Wine (a test listed once and not among the failures above passed when"
-  echo "run again):"
-  grep -E '\*\*\*(Failed|Exception|Timeout)' "$ctest_log" | sed 's/^/  /'
 fi
 
 # ---- The demo from its build folder: frame times, then Escape ----
