@@ -182,10 +182,10 @@ check_status() {
 # line: a Windows program's CR, or another stream's text run into it, does not hide it), and
 # with --not-compiler only when its "Source: " line is not "Source: Shader Compiler".
 _gl_error_scan() {  # MODE(first|count) SKIPPED_SOURCE FILE...
-  local mode=$1 skip=$2 files=() file
+  local mode=$1 skip=$2 logs=() log
   shift 2
-  for file in "$@"; do [ -e "$file" ] && files+=("$file"); done
-  if [ ${#files[@]} -eq 0 ]; then
+  for log in "$@"; do [ -e "$log" ] && logs+=("$log"); done
+  if [ ${#logs[@]} -eq 0 ]; then
     [ "$mode" = first ] && return 1
     echo 0
     return 0
@@ -203,7 +203,7 @@ _gl_error_scan() {  # MODE(first|count) SKIPPED_SOURCE FILE...
       if (mode == "count") print count + 0
       else if (count) print first
       exit mode == "count" ? 0 : !count
-    }' "${files[@]}"
+    }' "${logs[@]}"
 }
 
 # gl_error_in [--not-compiler] FILE...: succeeds when the run's output FILEs hold a GL debug message of type Error, printing the first ("Debug message (ID): TEXT"); --not-compiler leaves out the shader compiler's.
