@@ -137,7 +137,8 @@ else
   fi
   if [ "$status" -eq 0 ]; then
     step "as tester, from the home folder: the build tree's room_demo --benchmark=30 --screenshot"
-    # The virtual display as the clone's tests/lib.sh starts it (tester's shell is sh).
+    # The virtual display as the clone's tests/lib.sh starts it (through bash: tester's login
+    # shell may be sh).
     in_root "su - tester -c 'bash -c \". room-demo/tests/lib.sh &&
                virtual_display room-demo/build/room_demo --benchmark=30 --screenshot reference.png\" \
                >reference.log 2>&1'" ||
