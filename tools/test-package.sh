@@ -52,8 +52,9 @@ cleanup() {
   fi
   [ -z "$opt_dir" ] || rm -rf "$opt_dir"
   if id "$user" >/dev/null 2>&1; then
-    # xvfb-run (virtual_display) stops its X server without waiting for it to end, and userdel refuses a user
-    # with a process left: the last ones are given a few seconds, then ended.
+    # xvfb-run (virtual_display) stops its X server without waiting for it to end, and
+    # userdel refuses a user with a process left: the last ones are given a few seconds, then
+    # ended.
     local uid
     uid=$(id -u "$user")
     for _ in $(seq 1 50); do
