@@ -181,7 +181,9 @@ check_status() {
 # the lines after it; it is of type Error when a line holds "Type: Error" (anywhere in the
 # line: a Windows program's CR, or another stream's text run into it, does not hide it), and
 # with --not-compiler only when its "Source: " line is not "Source: Shader Compiler".
-_gl_error_scan() {  # MODE(first|count) SKIPPED_SOURCE FILE...
+
+# _gl_error_scan first|count SKIPPED_SOURCE FILE...: the scan of the existing FILEs: prints the first error and fails without one (first), or prints their number (count).
+_gl_error_scan() {
   local mode=$1 skip=$2 logs=() log
   shift 2
   for log in "$@"; do [ -e "$log" ] && logs+=("$log"); done
