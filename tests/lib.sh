@@ -96,7 +96,8 @@ demo_start() {
 # demo_lines LOG PATTERN: prints how many lines of LOG match the extended regular expression PATTERN (0 when there is no LOG).
 demo_lines() {
   [ -e "$1" ] || { echo 0; return 0; }
-  awk -v pattern="$2" '{ gsub(/\r/, "") } $0 ~ pattern { n++ } END { print n + 0 }' "$1"
+  # Through the environment: awk -v would take the pattern's backslashes as escapes.
+  PATTERN=$2 awk '{ gsub(/\r/, "") } $0 ~ ENVIRON["PATTERN"] { n++ } END { print n + 0 }' "$1"
 }
 
 # demo_wait_for LOG PATTERN [COUNT [SECONDS]]: waits until LOG has COUNT (default 1) lines matching PATTERN (an extended regular expression), SECONDS (default 60) at most; fails (status 1) at the limit or when the demo ended without them.

@@ -116,6 +116,11 @@ if demo_wait_for out.txt '^never$' 1 60; then fail "a line that never came was s
 demo_end 10 || fail "demo_end failed on a program that ended"
 [ "$demo_status" = 3 ] || fail "demo_end gave status $demo_status, not 3"
 [ "$(cat out.txt)" = out ] && [ "$(cat err.txt)" = err ] || fail "standard error not apart"
+printf 'Paused (P resumes)\r\nThe tour starts again.\n' >keys-log.txt
+[ "$(demo_lines keys-log.txt 'Paused \(P resumes\)$')" = 1 ] ||
+  fail "an escaped parenthesis in a pattern does not match: $(demo_lines keys-log.txt 'Paused \(P resumes\)$')"
+[ "$(demo_lines keys-log.txt 'again\.$')" = 1 ] || fail "an escaped dot does not match"
+[ "$(demo_lines no-such-log.txt 'again')" = 0 ] || fail "a missing log has lines"
 expect "check_status, the same" 0 check_status 3 3 "unused"
 expect "check_status, another" 1 check_status 0 3 "the demo ended with status 3"
 said "FAILED: the demo ended with status 3"
