@@ -7,12 +7,11 @@
 # paragraph names given a text and every text named. A first file that is not the MIT
 # LICENSE is refused, writing nothing.
 set -u
+. "$(dirname "$0")/lib.sh"
 source_dir=$1
 data=$source_dir/tests/data/copyright
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 make_copyright() {  # FIRST_FILE OUTPUT
   awk -v contact="Test <test@example.invalid>" -v output="$2" \

@@ -8,15 +8,13 @@
 # No run prints a GL error. Values beyond the parser's or the driver's limits end with status
 # 2 and one line; a CSV that cannot be written, with status 1, before any window opens.
 set -u
-. "$(dirname "$0")/gl_errors.sh"
-[ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+. "$(dirname "$0")/lib.sh"
+need_x_display
 files=(benchmark-test-a.csv benchmark-test-b.csv benchmark-test-c.csv benchmark-test-a.png
        benchmark-test-b.png benchmark-test-30.png benchmark-test-31.png)
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err" "${files[@]}"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 summary='^frames [0-9]+, median [0-9.]+ ms, mean [0-9.]+ ms, p95 [0-9.]+ ms, p99 [0-9.]+ ms, max [0-9.]+ ms, [0-9.]+ frames/s$'
 header='frame,tour_s,wall_ms,cpu_ms,gpu_shadow_ms,gpu_shaded_ms,gpu_particle_draw_ms,gpu_particle_step_ms,flakes'
 
@@ -52,13 +50,14 @@ for run in a b; do
     </dev/null >"$out" 2>"$err"
   status=$?
   [ "$status" -eq 0 ] || { fail "run $run ended with status $status"; cat "$err"; }
-  if error=$(gl_error_in "$out"); then fail "run $run printed a GL error: $error"; fi
+  if error=$(gl_error_in "$out" "$err"); then fail "run $run printed a GL error: $error"; fi
   last=$(tr -d '\r' <"$out" | tail -n 1)
   [[ "$last" =~ $summary ]] || fail "run $run's last line is \"$last\""
   [[ "$last" == "frames 30, "* ]] || fail "run $run summed up \"$last\""
   tr -d '\r' <"$out" | grep -q '^renderer: ' || fail "run $run did not name the renderer"
   check=$(check_csv "benchmark-test-$run.csv" 30 0) || fail "run $run's CSV: $check"
-  echo "run $run: $last"
+  # The figures from the CSV, as the demo sums them up.
+  echo "run $run: $(benchmark_summary "benchmark-test-$run.csv")"
 done
 cmp -s benchmark-test-a.png benchmark-test-b.png ||
   fail "the two runs' last frames differ"
@@ -72,7 +71,7 @@ colours=$(identify -format '%k' benchmark-test-a.png)
   </dev/null >"$out" 2>"$err"
 status=$?
 [ "$status" -eq 0 ] || { fail "the run from 14 s ended with status $status"; cat "$err"; }
-if error=$(gl_error_in "$out"); then fail "the run from 14 s printed a GL error: $error"; fi
+if error=$(gl_error_in "$out" "$err"); then fail "the run from 14 s printed a GL error: $error"; fi
 if check=$(check_csv benchmark-test-c.csv 5 420); then
   echo "from 14 s: particle step up to $check ms"
 else
@@ -93,7 +92,7 @@ for mode in "--windowed 640x360" "full screen"; do
       --screenshot "benchmark-test-$at.png" </dev/null >"$out" 2>"$err"
     status=$?
     [ "$status" -eq 0 ] || { fail "$mode, from $at s: status $status"; cat "$err"; }
-    if error=$(gl_error_in "$out"); then fail "$mode, from $at s: a GL error: $error"; fi
+    if error=$(gl_error_in "$out" "$err"); then fail "$mode, from $at s: a GL error: $error"; fi
   done
   pixels=$(identify -format '%w*%h' benchmark-test-30.png)
   pixels=$((pixels))
@@ -107,16 +106,12 @@ done
 # ---- Refusals: one line each ----
 # The demo's own lines start with its name; a system library may add lines of its own (Mesa
 # on Debian 13 warns of an unset XDG_RUNTIME_DIR in a bare root file system).
+# check_refusal STATUS TEXT COMMAND...: named by its last two words.
 check_refusal() {
   local expected=$1 pattern=$2
   shift 2
-  timeout 120 "$@" </dev/null >"$out" 2>"$err"
-  local status=$? message
-  message=$(tr -d '\r' <"$err" | grep '^room_demo: ')
-  [ "$status" -eq "$expected" ] || fail "'${*: -2}' ended with status $status, not $expected"
-  [ "$(printf '%s\n' "$message" | wc -l)" -eq 1 ] || fail "'${*: -2}' printed: $message"
-  [[ "$message" == *$pattern* ]] || fail "'${*: -2}' said: $message"
-  echo "status $status: $message"
+  refused --own "'${*: -2}'" "$expected" "$pattern" "$@"
+  echo "status $refusal_status: $refusal_message"
 }
 check_refusal 2 "for --particles" "$@" --benchmark=1 --particles 0
 check_refusal 2 "for --samples" "$@" --benchmark=1 --samples 3

@@ -7,19 +7,15 @@
 # shader compiler's, where a shader is broken on purpose. It runs on either kind of display,
 # X or Wayland.
 set -u
-. "$(dirname "$0")/gl_errors.sh"
+. "$(dirname "$0")/lib.sh"
 demo=$1
 data=$2
 fixtures=$(cd "$(dirname "$0")/data" && pwd)
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] ||
   { echo "needs a display, X or Wayland (run under xvfb-run or tests/wayland_session.sh)"; exit 1; }
 scratch=$(mktemp -d)
-silence=$scratch/silence
-mkfifo "$silence"
-exec 3<>"$silence"
+empty_input
 trap 'rm -rf "$scratch"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 # case NAME EXPECTED_LINE_PATTERN BREAK_COMMAND: BREAK_COMMAND runs in a fresh copy of the data.
 case_() {
@@ -30,7 +26,8 @@ case_() {
   cp -R "$data/shader" "$data/objects" "$data/texture" "$run/"
   (cd "$run" && eval "$breaking") || { fail "$name: could not break the data"; return; }
   local started=$SECONDS
-  timeout 60 "$demo" --windowed 320x180 --data "$run" <&3 >"$scratch/out" 2>"$scratch/err"
+  timeout 60 "$demo" --windowed 320x180 --data "$run" <&"$empty_input_fd" >"$scratch/out" \
+    2>"$scratch/err"
   local status=$?
   local seconds=$((SECONDS - started))
   [ "$status" -eq 1 ] || fail "$name: ended with status $status, not 1 ($(tail -n 3 "$scratch/err"))"
@@ -39,7 +36,9 @@ case_() {
   ! grep -q 'ms/frame' "$scratch/out" || fail "$name: frames were drawn"
   local error
   # A shader broken on purpose is to be shown by the compiler's own errors; no other.
-  if error=$(gl_error_in --not-compiler "$scratch/out"); then fail "$name: a GL error: $error"; fi
+  if error=$(gl_error_in --not-compiler "$scratch/out" "$scratch/err"); then
+    fail "$name: a GL error: $error"
+  fi
   echo "$name: status $status after $seconds s: $(grep -m 1 -E -- "$pattern" "$scratch/err")"
 }
 

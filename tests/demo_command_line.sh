@@ -6,6 +6,7 @@
 # key; a --data folder without the data ends with status 1 and one line. A native program (one word) is run without a display, which these paths do not need;
 # a Windows program runs through Wine, whose display is its session's.
 set -u
+. "$(dirname "$0")/lib.sh"
 if [ $# -eq 1 ]; then
   run=(env -u DISPLAY -u WAYLAND_DISPLAY "$@")
 else
@@ -13,11 +14,7 @@ else
 fi
 out=$(mktemp)
 err=$(mktemp)
-silence=$(mktemp -u)
-mkfifo "$silence"
-trap 'rm -f "$out" "$err" "$silence"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+trap 'rm -f "$out" "$err"' EXIT
 
 "${run[@]}" --help </dev/null >"$out" 2>"$err"
 status=$?
@@ -41,29 +38,19 @@ pattern="^room_demo ${DEMO_VERSION:-[0-9.]+} \\(GLFW [0-9]+\\.[0-9]+\\.[0-9]+, G
 [[ "$line" =~ $pattern ]] || fail "--version printed '$line', not 'room_demo ${DEMO_VERSION:-X.Y.Z} (GLFW ..., GLEW ...)'"
 echo "--version: status $status, '$line'"
 
-# Standard input stays open and empty (a pipe this script holds both ends of): a program
-# that waited for a key would hang here until the timeout.
-exec 3<>"$silence"
+# The refusals read standard input from a pipe that stays open and empty: a program that
+# waited for a key would hang here until the timeout.
+refusal_seconds=20
 for arguments in "--fullscreen" "--windowed 1280x" "--windowed 0x720" "extra"; do
+  # The message points at --help.
   # shellcheck disable=SC2086
-  timeout 20 "${run[@]}" $arguments <&3 >"$out" 2>"$err"
-  status=$?
-  lines=$(tr -d '\r' <"$err" | wc -l)
-  message=$(tr -d '\r' <"$err")
-  [ "$status" -eq 2 ] || fail "'$arguments' ended with status $status, not 2"
-  [ "$lines" -eq 1 ] || fail "'$arguments' wrote $lines lines on standard error, not one"
-  [[ "$message" == *"--help"* ]] || fail "'$arguments': the message does not point at --help"
-  [ ! -s "$out" ] || fail "'$arguments' wrote to standard output: $(cat "$out")"
-  echo "$arguments: status $status, '$message'"
+  refused "'$arguments'" 2 "--help" "${run[@]}" $arguments
+  echo "$arguments: status $refusal_status, '$refusal_message'"
 done
 
 # A data folder that does not hold the data: status 1 and one line, before any window.
-timeout 20 "${run[@]}" --data "$(pwd)/no-such-data-folder" <&3 >"$out" 2>"$err"
-status=$?
-message=$(tr -d '\r' <"$err")
-[ "$status" -eq 1 ] || fail "--data with no data ended with status $status, not 1"
-[ "$(tr -d '\r' <"$err" | wc -l)" -eq 1 ] || fail "--data with no data: not one line: $message"
-[[ "$message" == *"no-such-data-folder has no shader/, objects/ and texture/"*"--data DIR"* ]] ||
-  fail "--data with no data: unexpected message '$message'"
-echo "--data no-such-data-folder: status $status, '$message'"
+refused "--data with no data" 1 \
+  "no-such-data-folder has no shader/, objects/ and texture/*--data DIR" \
+  "${run[@]}" --data "$(pwd)/no-such-data-folder"
+echo "--data no-such-data-folder: status $refusal_status, '$refusal_message'"
 exit $failed

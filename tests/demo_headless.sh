@@ -16,20 +16,13 @@
 #     partial file removed;
 #   - no run prints a GL debug message of type error.
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/gl_errors.sh"
-. "$here/compare_frames.sh"
-[ -n "${DISPLAY:-}" ] || { echo "needs an X display for the X11 run (run under xvfb-run)"; exit 1; }
-for tool in ffmpeg ffprobe convert xdotool; do
-  command -v "$tool" >/dev/null ||
-    { echo "$tool is not installed (bash tools/install-deps.sh)"; exit 1; }
-done
+. "$(dirname "$0")/lib.sh"
+need_x_display "for the X11 run"
+need_tools ffmpeg ffprobe convert xdotool
 demo=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'demo_kill; rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 headless=(env -u DISPLAY -u WAYLAND_DISPLAY)
 
 # run NAME COMMAND...: runs it with its output in NAME.out and NAME.err; fails the test on a
@@ -40,7 +33,7 @@ run() {
   timeout 600 "$@" </dev/null >"$name.out" 2>"$name.err"
   local status=$?
   [ "$status" -eq 0 ] || fail "$name ended with status $status: $(tail -n 1 "$name.err")"
-  if error=$(gl_error_in "$name.out"); then fail "$name printed a GL error: $error"; fi
+  if error=$(gl_error_in "$name.out" "$name.err"); then fail "$name printed a GL error: $error"; fi
   return "$status"
 }
 
@@ -50,8 +43,8 @@ run x11 "$demo" --benchmark=30 --csv x11.csv --screenshot x11.png
 header=$(grep -m 1 '^window: ' headless.out)
 [[ "$header" == "window: 1920x1080 pixels, off-screen on headless ("* ]] ||
   fail "the headless benchmark says \"$header\""
-echo "headless: $header; $(tail -n 1 headless.out)"
-echo "x11: $(grep -m 1 '^window: ' x11.out); $(tail -n 1 x11.out)"
+echo "headless: $header; $(benchmark_summary headless.csv)"
+echo "x11: $(grep -m 1 '^window: ' x11.out); $(benchmark_summary x11.csv)"
 read -r differing largest < <(frames_differ headless.png x11.png "$scratch")
 echo "headless against x11, shrunk to 320x180: $differing of 57600 pixels differ by more than" \
   "5/255 (largest difference $largest/255; at most 57 may)"
@@ -94,18 +87,13 @@ read -r codec width height format frames < <(probe tour.webm)
   fail "the VP9 video is $codec ${width}x$height with $frames frames"
 
 # ---- Refusals: one line, the status, and no frame drawn ----
-# refuse STATUS PATTERN COMMAND...
+# refuse STATUS PATTERN COMMAND...: named by its last three words.
 refuse() {
   local expected=$1 pattern=$2
   shift 2
-  timeout 120 "$@" </dev/null >refusal.out 2>refusal.err
-  local status=$? message
-  message=$(tr -d '\r' <refusal.err | grep '^room_demo: ')
-  [ "$status" -eq "$expected" ] || fail "'${*: -3}' ended with status $status, not $expected"
-  [ "$(printf '%s\n' "$message" | wc -l)" -eq 1 ] || fail "'${*: -3}' printed: $message"
-  [[ "$message" == *$pattern* ]] || fail "'${*: -3}' said: $message"
-  ! grep -q 'Loading OBJ' refusal.out || fail "'${*: -3}' loaded the room before refusing"
-  echo "status $status: $message"
+  refused --own "'${*: -3}'" "$expected" "$pattern" "$@"
+  ! grep -q 'Loading OBJ' <<<"$refusal_stdout" || fail "'${*: -3}' loaded the room before refusing"
+  echo "status $refusal_status: $refusal_message"
 }
 mkdir -p no-ffmpeg
 refuse 1 "needs the ffmpeg program, which is not on PATH (Debian package: ffmpeg)" \
@@ -141,6 +129,7 @@ echo "ffmpeg failing: status $status, $said"
 [[ "$said" == "room_demo: cannot write broken.mp4: ffmpeg ended with status 1: Error writing trailer: No space left on device" ]] ||
   fail "a failing ffmpeg was reported as: $(cat broken.err)"
 ls broken.mp4* 2>/dev/null && fail "a failing ffmpeg left a file behind"
+if error=$(gl_error_in broken.out broken.err); then fail "ffmpeg failing: a GL error: $error"; fi
 
 # ---- Ctrl+C headless; Escape in a video's window ----
 # interrupt NAME HOW COMMAND...: starts the video, waits for its first progress line (a few
@@ -149,22 +138,16 @@ ls broken.mp4* 2>/dev/null && fail "a failing ffmpeg left a file behind"
 interrupt() {
   local name=$1 how=$2
   shift 2
-  "$@" --video "$name.mp4" --size 320x180 --fps 30 </dev/null >"$name.out" 2>"$name.err" &
-  local pid=$!
-  for _ in $(seq 1 600); do
-    grep -q '^frame ' "$name.out" 2>/dev/null && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  grep -q '^frame ' "$name.out" || fail "$how: the video printed no progress"
-  if [ "$how" = Ctrl+C ]; then kill -INT "$pid"; else xdotool key Escape; fi
-  wait "$pid"
-  local status=$?
+  demo_start -e "$name.err" "$name.out" "$@" --video "$name.mp4" --size 320x180 --fps 30
+  demo_wait_for "$name.out" '^frame ' 1 120 || fail "$how: the video printed no progress"
+  if [ "$how" = Ctrl+C ]; then kill -INT "$demo_pid"; else send_key Escape; fi
+  demo_end 120 || fail "$how: the video did not end within 120 s"
+  local status=$demo_status
   echo "$how: status $status, $(grep '^room_demo: ' "$name.err")"
-  [ "$status" -eq 1 ] || fail "$how gave status $status"
+  check_status 1 "$status" "$how gave status $status"
   grep -q "^room_demo: the video was stopped after [0-9]* of 900 frames; $name.mp4 removed\$" \
     "$name.err" || fail "$how was reported as: $(cat "$name.err")"
-  if error=$(gl_error_in "$name.out"); then fail "$how: a GL error: $error"; fi
+  if error=$(gl_error_in "$name.out" "$name.err"); then fail "$how: a GL error: $error"; fi
   ls "$name".mp4* 2>/dev/null && fail "$how left a file behind"
 }
 interrupt interrupted Ctrl+C "${headless[@]}" "$demo"

@@ -8,15 +8,14 @@
 # and that with the data gone the demo ends with status 1 and one line naming each place it
 # looked. Needs a display.
 set -u
+. "$(dirname "$0")/lib.sh"
 build=$1
 prefix=$(mktemp -d)
 away=$(mktemp -d)
 trap 'rm -rf "$prefix" "$away"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 if ! cmake --install "$build" --prefix "$prefix" >"$away/install.log" 2>&1; then
-  echo "FAILED: cmake --install $build --prefix $prefix: $(tail -n 1 "$away/install.log")"
+  fail "cmake --install $build --prefix $prefix: $(tail -n 1 "$away/install.log")"
   exit 1
 fi
 for path in bin/room_demo bin/room-demo-capture share/room-demo/shader share/room-demo/objects \
@@ -49,12 +48,8 @@ echo "installed: $version; a 3-frame benchmark and a captured frame from $away"
 
 # Without the installed textures: one line naming the three places, in order, and status 1.
 mv "$prefix/share/room-demo/texture" "$prefix/share/room-demo/texture-gone"
-timeout 60 "$prefix/bin/room_demo" --windowed 320x180 </dev/null >out.log 2>err.log
-status=$?
-message=$(cat err.log)
-[ "$status" -eq 1 ] || fail "with no installed textures the demo ended with status $status, not 1"
-[ "$(wc -l <err.log)" -eq 1 ] || fail "with no installed textures: not one line: $message"
 expected="$away has no shader/, objects/ and texture/; $prefix/bin has no shader/, objects/ and texture/; $prefix/share/room-demo has no texture/"
-[[ "$message" == *"$expected"* ]] || fail "with no installed textures: '$message' does not say '$expected'"
-echo "no installed textures: status $status, '$message'"
+refusal_seconds=60 refused "with no installed textures the demo" 1 "$expected" \
+  "$prefix/bin/room_demo" --windowed 320x180
+echo "no installed textures: status $refusal_status, '$refusal_message'"
 exit $failed

@@ -23,7 +23,7 @@
 # parts to run: "full-screen window" (default), or either alone. A run fails when the demo
 # prints a GL debug message of type error.
 set -u
-. "$(dirname "$0")/gl_errors.sh"
+. "$(dirname "$0")/lib.sh"
 window_system=${DEMO_KEYS_WINDOW_SYSTEM:-x11}
 parts=" ${DEMO_KEYS_PARTS:-full-screen window} "
 emulator=(${1:+$1})
@@ -32,22 +32,17 @@ demo=("${emulator[@]}" "$3")
 resizer=${4:-}
 resized=(800 600)  # the size the window is given, from 640x480
 scratch=$(mktemp -d)
-keys_pid=0
-trap 'kill $pid 2>/dev/null; [ "$keys_pid" -eq 0 ] || kill $keys_pid 2>/dev/null
-      rm -rf "$scratch"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-pid=0
+trap 'demo_kill; key_client_stop; rm -rf "$scratch"' EXIT
 out=$scratch/out.log
 
-# What differs between the window systems: sending keys, resizing the window, and taking the
-# picture the window shows (into a file; false where there is none to take).
+# What differs between the window systems: sending keys (send_key: xdotool, or the Wayland key
+# client once started), resizing the window, and taking the picture the window shows (into a
+# file; false where there is none to take).
 case $window_system in
   x11)
-    [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
+    need_x_display
     scale=1
     demo_options=()
-    send_keys() { xdotool key "$@"; }
     resize_window() {
       if [ -n "$resizer" ]; then
         "${emulator[@]}" "$resizer" "$1" "$2"
@@ -62,26 +57,14 @@ case $window_system in
       { echo "needs a sway session (run under tests/wayland_session.sh)"; exit 1; }
     [ -x "${WAYLAND_KEYS:-}" ] ||
       { echo "WAYLAND_KEYS names no key client: '${WAYLAND_KEYS:-}'"; exit 1; }
-    for tool in swaymsg grim; do
-      command -v "$tool" >/dev/null ||
-        { echo "$tool is not installed (bash tools/install-deps.sh)"; exit 1; }
-    done
+    need_tools swaymsg grim
     scale=${WAYLAND_SCALE:-1}
     demo_options=(--window-system wayland)
     # The output's 1920x1080 pixels are 960x540 of the window's units at scale 2, and sway
     # keeps a floating window inside the output: there the window is resized to 900x500.
     [ "$scale" -eq 1 ] || resized=(900 500)
     # One keyboard for the whole run: the client reads key names and answers each line.
-    coproc KEYBOARD { exec "$WAYLAND_KEYS" 2>&1; }
-    keys_pid=$KEYBOARD_PID
-    exec 7<&"${KEYBOARD[0]}" 8>&"${KEYBOARD[1]}"
-    read -r -t 10 reply <&7 && [ "$reply" = ready ] ||
-      { echo "the key client did not start: ${reply:-no answer}"; exit 1; }
-    send_keys() {
-      echo "$*" >&8
-      read -r -t 10 reply <&7 && [[ "$reply" == "ok "* ]] ||
-        { fail "the key client did not send '$*': ${reply:-no answer}"; return 1; }
-    }
+    key_client_start "$WAYLAND_KEYS" || exit 1
     resize_window() { swaymsg -q "[title=\"^Project\$\"] resize set $1 $2"; }
     shown_picture() { grim -o HEADLESS-1 "$1"; }
     ;;
@@ -90,28 +73,22 @@ case $window_system in
     ;;
 esac
 
-# start ARGS...: the demo in the scratch folder; waits for its first frame-time report.
+# start ARGS...: the demo in the scratch folder; waits (a minute at most) for its first
+# frame-time report.
 start() {
-  (cd "$scratch" && exec "$@" "${demo_options[@]}" </dev/null >"$out" 2>&1) &
-  pid=$!
-  for _ in $(seq 1 120); do
-    grep -qE $' ms/frame\r?$' "$out" && return 0
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.5
-  done
-  echo "the demo did not start:"; cat "$out"; exit 1
+  demo_start -C "$scratch" "$out" "$@" "${demo_options[@]}"
+  demo_wait_for "$out" "$frame_report" 1 60 && return 0
+  fail "the demo did not start:"; cat "$out"; exit 1
 }
 
-# key_reported KEY LINE: presses KEY and waits (30 s at most) until the demo prints LINE once
-# more than before; the demo prints it in the frame that takes the key.
+# key_reported KEY LINE: presses KEY and waits (30 s at most) until the demo prints LINE (an
+# extended regular expression) once more than before; the demo prints it in the frame that
+# takes the key.
 key_reported() {
   local before
-  before=$(grep -c "$2" "$out")
-  send_keys "$1"
-  for _ in $(seq 1 150); do
-    [ "$(grep -c "$2" "$out")" -gt "$before" ] && return 0
-    sleep 0.2
-  done
+  before=$(demo_lines "$out" "$2")
+  send_key "$1"
+  demo_wait_for "$out" "$2" $((before + 1)) 30 && return 0
   fail "$1: the demo did not print '$2'"
   return 1
 }
@@ -142,19 +119,12 @@ screenshot_of_size() {
 # differing A B: the number of pixels that differ between two pictures.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
+# stop: Escape, then the demo's end (a minute at most: an Escape that never arrives must not
+# leave the test waiting), its status and its debug messages.
 stop() {
-  send_keys Escape
-  if [ "$window_system" = wayland ]; then
-    # A minute at most: an Escape that never arrives must not leave the test waiting.
-    for _ in $(seq 1 120); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
-    if kill -0 $pid 2>/dev/null; then
-      fail "the demo did not end within a minute of Escape"
-      kill $pid
-    fi
-  fi
-  wait $pid
-  local status=$?
-  [ "$status" -eq 0 ] || fail "the demo ended with status $status"
+  send_key Escape
+  demo_end 60 || fail "the demo did not end within a minute of Escape"
+  check_status 0 "$demo_status" "the demo ended with status $demo_status"
   local error
   if error=$(gl_error_in "$out"); then fail "the demo printed a GL error: $error"; fi
 }
@@ -169,7 +139,7 @@ undrawn() {
 # ---- Full screen: pause, F12, the overlay, restart ----
 if [[ "$parts" == *" full-screen "* ]]; then
   start "${demo[@]}"
-  key_reported p 'Paused (P resumes)' || fail "P did not pause"
+  key_reported p 'Paused \(P resumes\)' || fail "P did not pause"
   a=$(screenshot) || exit 1
   sleep 1
   b=$(screenshot) || exit 1
@@ -190,7 +160,7 @@ if [[ "$parts" == *" full-screen "* ]]; then
   fi
 
   # The overlay shows from the frame after the key on: pictures until one differs.
-  send_keys F1
+  send_key F1
   for _ in $(seq 1 10); do
     c=$(screenshot) || exit 1
     [ "$(differing "$a" "$c")" = 0 ] || break
@@ -206,7 +176,7 @@ if [[ "$parts" == *" full-screen "* ]]; then
     fail "F1 changed pixels outside the overlay's corner"
   fi
   # Hiding takes the frame that follows the key: pictures until one is the paused view again.
-  send_keys F1
+  send_key F1
   for _ in $(seq 1 10); do
     d=$(screenshot) || exit 1
     [ "$(differing "$a" "$d")" = 0 ] && break
@@ -214,7 +184,7 @@ if [[ "$parts" == *" full-screen "* ]]; then
   done
   [ "$(differing "$a" "$d")" = 0 ] || fail "F1 again did not hide the overlay"
 
-  key_reported r 'The tour starts again.'
+  key_reported r 'The tour starts again\.'
   e=$(screenshot) || exit 1
   "${capture[@]}" "$scratch/first.png" 0 >/dev/null 2>&1 || fail "the capture tool failed"
   [ "$(differing "$e" "$scratch/first.png")" = 0 ] ||
@@ -249,7 +219,7 @@ if [[ "$parts" == *" window "* ]]; then
 
   # F11: full screen at 1920x1080, then the window again at the size it had.
   for expected in 1920x1080 "$window_size"; do
-    send_keys F11
+    send_key F11
     g=$(screenshot_of_size "$expected") || exit 1
     size=$(identify -format '%wx%h' "$g")
     [ "$size" = "$expected" ] || fail "after F11 the picture is $size, not $expected"

@@ -8,21 +8,19 @@
 #     (GLFW 3.4 tries Wayland before X11); the demo's line is the last one.
 #   - no OpenGL 4.5 (Mesa told to offer 3.3): what the demo needs and what the system offers.
 set -u
+. "$(dirname "$0")/lib.sh"
 demo=$1
 err=$(mktemp)
-silence=$(mktemp -u)
-mkfifo "$silence"
-trap 'rm -f "$err" "$silence"' EXIT
-exec 3<>"$silence"
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+trap 'rm -f "$err"' EXIT
+empty_input
 
 # check NAME EXPECTED_PATTERN COMMAND...: status 255 within the timeout, and the last line
-# on standard error matching the pattern.
+# on standard error matching the pattern (the whole line: the window library's own lines may
+# come before it, so that the library's one-line refusal check does not fit).
 check() {
   local name=$1 pattern=$2
   shift 2
-  timeout 30 "$@" <&3 >/dev/null 2>"$err"
+  timeout 30 "$@" <&"$empty_input_fd" >/dev/null 2>"$err"
   local status=$?
   local message
   message=$(tail -n 1 "$err")

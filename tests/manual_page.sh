@@ -5,11 +5,10 @@
 # hand-written sections; and it tells nothing of the machine that built it (the window
 # system in use there).
 set -u
+. "$(dirname "$0")/lib.sh"
 page=$1 demo=$2 capture=$3
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
-command -v man >/dev/null || { echo "FAILED: no man program (Debian: man-db)"; exit 1; }
+command -v man >/dev/null || { fail "no man program (Debian: man-db)"; exit 1; }
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man --warnings -l $page: $warnings"
 # Wide enough that no line is broken, so no option is hyphenated.

@@ -8,25 +8,21 @@
 # the count is printed. Each frame must be a picture, not one colour (a read-back of an empty
 # buffer). On a failure both frames are left in wayland_benchmark/ in the working folder.
 set -u
-. "$(dirname "$0")/compare_frames.sh"
+. "$(dirname "$0")/lib.sh"
 [ -n "${WAYLAND_DISPLAY:-}" ] ||
   { echo "needs a Wayland display (run under tests/wayland_session.sh)"; exit 1; }
-for tool in xvfb-run convert identify; do
-  command -v "$tool" >/dev/null ||
-    { echo "$tool is not installed (bash tools/install-deps.sh)"; exit 1; }
-done
+need_tools xvfb-run convert identify
 demo=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
-# run NAME WINDOW_SYSTEM [LAUNCHER...]: the benchmark in the scratch folder, its last frame in
-# NAME.png; checks its status, its header and its debug messages.
+# run NAME WINDOW_SYSTEM [LAUNCHER...]: the benchmark in the scratch folder (LAUNCHER, a
+# command or a function, runs it), its last frame in NAME.png; checks its status, its header
+# and its debug messages.
 run() {
   local name=$1 system=$2
   shift 2
-  (cd "$scratch" && timeout 600 "$@" "$demo" --benchmark=30 --window-system "$system" \
+  (cd "$scratch" && "$@" timeout 600 "$demo" --benchmark=30 --window-system "$system" \
      --csv "$name.csv" --screenshot "$name.png" </dev/null >"$name.out" 2>"$name.err")
   local status=$? header
   header=$(tr -d '\r' <"$scratch/$name.out" | grep -m 1 '^window: ')
@@ -35,20 +31,21 @@ run() {
       return; }
   [[ "$header" == "window: 1920x1080 pixels, full screen on $system;"* ]] ||
     fail "the run on $system says \"$header\""
-  ! grep -q '^Type: Error' "$scratch/$name.out" "$scratch/$name.err" ||
-    fail "the run on $system printed GL errors: $(grep -h -m 1 -B 3 '^Type: Error' \
-           "$scratch/$name.out" "$scratch/$name.err" | grep -m 1 '^Debug message')"
+  local error
+  if error=$(gl_error_in "$scratch/$name.out" "$scratch/$name.err"); then
+    fail "the run on $system printed GL errors: $error"
+  fi
   # Wayland windows take their title bar from libdecor's plugin, which tools/install-deps.sh
   # installs; without one libdecor says so.
   ! grep -q 'No plugins found' "$scratch/$name.out" "$scratch/$name.err" ||
     fail "the run on $system found no window decoration plugin"
   [ -s "$scratch/$name.png" ] || fail "the run on $system left no $name.png"
-  echo "$system: $header; $(tr -d '\r' <"$scratch/$name.out" | tail -n 1)"
+  echo "$system: $header; $(benchmark_summary "$scratch/$name.csv")"
 }
 
 run wayland wayland
 # The X run sees no Wayland display: nothing but its own X server.
-run x11 x11 env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1920x1080x24"
+run x11 x11 virtual_display env -u WAYLAND_DISPLAY
 [ "$failed" -eq 0 ] || exit 1
 # A frame that read back an empty buffer is one colour; the room has thousands.
 for name in wayland x11; do

@@ -27,6 +27,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+. tests/lib.sh
 frames=30
 from=22
 stacks="llvmpipe zink"
@@ -48,7 +49,7 @@ command -v gnuplot >/dev/null || bash tools/install-deps.sh --plot
 bash tools/gl-stack.sh prepare >/dev/null
 out=$top/build/scaling
 mkdir -p "$out"
-display=(xvfb-run -a -s "-screen 0 3840x2160x24")
+display=(virtual_display --screen 3840x2160x24)
 
 # The rows: name, the work's size against the default, the pass it lands in (CSV column),
 # and the options.
@@ -113,7 +114,7 @@ for stack in $stacks; do
     if (cd build && "${display[@]}" bash ../tools/gl-stack.sh "$stack" ./room_demo \
           --benchmark="$frames" --benchmark-from "$from" --csv "$csv" "${windowed[@]}" \
           $options </dev/null >"$log" 2>&1); then
-      summary=$(tr -d '\r' <"$log" | tail -n 1)
+      summary=$(benchmark_summary "$csv" || true)
       samples=$(tr -d '\r' <"$log" | sed -n 's/^window: .*; \([0-9]*\) samples per pixel.*/\1/p')
       [ -n "$renderer" ] || renderer=$(tr -d '\r' <"$log" | sed -n 's/^renderer: //p')
       # shellcheck disable=SC2046
@@ -131,7 +132,7 @@ for stack in $stacks; do
     echo "== $stack: the whole tour"
     (cd build && "${display[@]}" bash ../tools/gl-stack.sh "$stack" ./room_demo --benchmark \
        --csv "$out/$stack-tour.csv" --windowed 1920x1080 </dev/null >"$out/$stack-tour.log" 2>&1)
-    echo "   $(tr -d '\r' <"$out/$stack-tour.log" | tail -n 1)"
+    echo "   $(benchmark_summary "$out/$stack-tour.csv")"
   fi
 done
 

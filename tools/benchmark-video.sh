@@ -11,6 +11,7 @@
 # headless (DISPLAY and WAYLAND_DISPLAY unset). Run it on a quiet machine, from a built tree
 # (bash tools/build.sh).
 set -euo pipefail
+. "$(dirname "$0")/../tests/lib.sh"
 cd "$(dirname "$0")/../build"
 sizes=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do sizes+=("$1"); shift; done
@@ -41,10 +42,11 @@ for size in "${sizes[@]}"; do
   measure bench --benchmark="$frames" --benchmark-from "$from" --size "$size" \
     --csv "$scratch/bench.csv" "$@"
   bench_peak=$peak
-  bench_fps=$(tail -n 1 "$scratch/bench.out" | sed -n 's/.*, \([0-9.]*\) frames\/s$/\1/p')
+  bench_fps=$(benchmark_summary "$scratch/bench.csv" fps || true)
   measure video --video "$scratch/video.mp4" --size "$size" --fps 30 --video-from "$from" \
     --video-to "$to" "$@"
   video_peak=$peak
+  # A video writes no CSV: its frames a second are only in its last line.
   video_fps=$(tail -n 1 "$scratch/video.out" | sed -n 's/.* s, \([0-9.]*\) frames\/s$/\1/p')
   share=$(awk -v v="$video_fps" -v b="$bench_fps" 'BEGIN { printf "%.2f", (b > 0 ? v / b : 0) }')
   printf '%-10s %14s %14s %7s %13s MB %13s MB\n' "$size" "$bench_fps" "$video_fps" "$share" \

@@ -8,13 +8,14 @@ if [ $# -lt 4 ]; then
   exit 2
 fi
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 mkdir -p "$1"
 dir=$(cd "$1" && pwd)
 width=$2
 height=$3
 shift 3
 
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+virtual_display bash -c '
   set -euo pipefail
   dir=$1 width=$2 height=$3
   shift 3

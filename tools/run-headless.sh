@@ -1,36 +1,43 @@
 #!/usr/bin/env bash
 # Runs the demo on the current (virtual) display for a number of seconds, quits it with
-# Escape, and says where its output went.
+# Escape, and says where its output went. A demo that does not end within a minute of Escape
+# is ended, and the script fails.
 # Usage: run-headless.sh SECONDS BUILD_DIR
 set -uo pipefail
+. "$(dirname "$0")/../tests/lib.sh"
 seconds=$1
 build=$(cd "$2" && pwd)
 log=$build/demo-run.log
 
 cd "$build"
-./room_demo </dev/null >"$log" 2>&1 &
-pid=$!
+demo_start "$log" ./room_demo
+trap demo_kill EXIT
 for ((i = 0; i < seconds; i++)); do
-  kill -0 $pid 2>/dev/null || break
+  kill -0 "$demo_pid" 2>/dev/null || break
   sleep 1
-  [ $((i % 5)) -eq 4 ] && echo "  ... $((i + 1)) s, $(grep -c ' ms/frame$' "$log") frame-time reports so far"
+  [ $((i % 5)) -eq 4 ] && echo "  ... $((i + 1)) s, $(demo_lines "$log" "$frame_report") frame-time reports so far"
 done
-if kill -0 $pid 2>/dev/null; then
-  xdotool key Escape
-  for _ in $(seq 1 60); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
+if kill -0 "$demo_pid" 2>/dev/null; then
+  send_key Escape
 fi
-wait $pid
-status=$?
+ended=0
+demo_end 60 || ended=1
+status=$demo_status
 
-echo "The demo ended with status $status."
+if [ "$ended" -ne 0 ]; then
+  echo "The demo did not end within a minute of Escape: ended, with status $status."
+  [ "$status" -ne 0 ] || status=1
+else
+  echo "The demo ended with status $status."
+fi
 # The driver's debug messages of type error: none belongs in a run.
-errors=$(tr -d '\r' <"$log" | grep -c '^Type: Error$')
+errors=$(gl_error_count "$log")
 if [ "$errors" -gt 0 ]; then
   echo "It printed $errors OpenGL debug messages of type error, the first:"
-  tr -d '\r' <"$log" | grep -m 1 -B 2 '^Type: Error$' | head -n 1 | sed 's/^/  /'
+  gl_error_in "$log" | sed 's/^/  /'
   [ "$status" -ne 0 ] || status=1
 fi
 echo "Last frame-time reports (milliseconds per frame, averaged over each second):"
-grep ' ms/frame$' "$log" | tail -n 5 | sed 's/^/  /'
+grep -E "$frame_report" "$log" | tail -n 5 | sed 's/^/  /'
 echo "Its whole output: $log"
 exit $status

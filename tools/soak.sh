@@ -6,13 +6,16 @@
 # Usage: bash tools/soak.sh [SECONDS]. Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 
 if [ "${1:-}" != "--on-display" ]; then
   seconds=${1:-600}
   [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 10 ] || {
     echo "usage: $0 [SECONDS]  (at least 10; default 600)" >&2; exit 2; }
   bash tools/build.sh >/dev/null
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --on-display "$seconds"
+  status=0
+  virtual_display bash "$0" --on-display "$seconds" || status=$?
+  exit "$status"
 fi
 
 seconds=$2
@@ -25,9 +28,9 @@ samples=$build/soak-samples.csv
 
 cd "$build"
 # Line-buffered, so that the report lines are counted as they come.
-stdbuf -oL ./room_demo </dev/null >"$log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+demo_start "$log" stdbuf -oL ./room_demo
+pid=$demo_pid
+trap demo_kill EXIT
 start=$(date +%s.%N)
 
 echo "seconds,rss_kb,report_lines" >"$samples"
@@ -38,7 +41,7 @@ while :; do
   now=$(date +%s.%N)
   elapsed=$(awk -v a="$start" -v b="$now" 'BEGIN { printf "%.1f", b - a }')
   rss=$(awk '/^VmRSS:/ { print $2 }' /proc/$pid/status 2>/dev/null || echo 0)
-  reports=$(grep -c ' ms/frame$' "$log" || true)
+  reports=$(demo_lines "$log" "$frame_report")
   echo "$elapsed,$rss,$reports" >>"$samples"
   awk -v e="$elapsed" -v s="$seconds" 'BEGIN { exit !(e >= s) }' && break
   if [ $(( ${elapsed%.*} % 60 )) -lt "$interval" ]; then
@@ -46,14 +49,13 @@ while :; do
   fi
 done
 
-status=0
+ended=0
 if kill -0 $pid 2>/dev/null; then
-  xdotool key Escape
-  for _ in $(seq 1 120); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
-  wait $pid || status=$?
-else
-  wait $pid || status=$?
+  send_key Escape
 fi
+demo_end 60 || { echo "the demo did not end within a minute of Escape: ended"; ended=1; }
+status=$demo_status
+[ "$ended" -eq 0 ] || [ "$status" -ne 0 ] || status=1
 trap - EXIT
 
 # Figures: memory from the first sample at or after `settle` to the last; report lines over
@@ -92,7 +94,7 @@ awk -F, -v settle="$settle" -v interval="$interval" '
       steady ? "one a second" : "NOT one a second"
     exit !(flat && steady)
   }' "$samples" || figures=1
-errors=$(grep -c 'Type: Error' "$log" || true)
+errors=$(gl_error_count "$log")
 echo "Debug messages of type Error: $errors"
 frameTimes=$(grep ' ms/frame$' "$log" | tail -n +"$settle" | sort -n |
   awk '{ v[NR] = $1 } END {

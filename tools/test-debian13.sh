@@ -137,8 +137,11 @@ else
   fi
   if [ "$status" -eq 0 ]; then
     step "as tester, from the home folder: the build tree's room_demo --benchmark=30 --screenshot"
-    in_root "su - tester -c 'xvfb-run -a -s \"-screen 0 1920x1080x24\" room-demo/build/room_demo \
-               --benchmark=30 --screenshot reference.png >reference.log 2>&1'" ||
+    # The virtual display as the clone's tests/lib.sh starts it (through bash: tester's login
+    # shell may be sh).
+    in_root "su - tester -c 'bash -c \". room-demo/tests/lib.sh &&
+               virtual_display room-demo/build/room_demo --benchmark=30 --screenshot reference.png\" \
+               >reference.log 2>&1'" ||
       { status=$?; echo "the build tree's benchmark failed: $(tail -n 3 "$run/home/tester/reference.log")" >&2; }
   fi
   if [ "$status" -eq 0 ]; then

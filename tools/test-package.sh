@@ -18,6 +18,8 @@
 # same virtual display, started from a folder without the data.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../tests/lib.sh
+. "$top/tests/lib.sh"
 started=$SECONDS
 step() { echo "== package check: $* ($((SECONDS - started)) s)"; }
 die() { echo "test-package.sh: $*" >&2; exit 1; }
@@ -50,8 +52,9 @@ cleanup() {
   fi
   [ -z "$opt_dir" ] || rm -rf "$opt_dir"
   if id "$user" >/dev/null 2>&1; then
-    # xvfb-run stops its X server without waiting for it to end, and userdel refuses a user
-    # with a process left: the last ones are given a few seconds, then ended.
+    # xvfb-run (virtual_display) stops its X server without waiting for it to end, and
+    # userdel refuses a user with a process left: the last ones are given a few seconds, then
+    # ended.
     local uid
     uid=$(id -u "$user")
     for _ in $(seq 1 50); do
@@ -77,15 +80,16 @@ id "$user" >/dev/null 2>&1 && die "a user $user exists already: remove it first"
 useradd --create-home --shell /bin/bash "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 
-display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 # as_user COMMAND: a login shell of the user in their home folder, standard input closed.
+# There the virtual display is started by virtual_display's words (the user's shell has not
+# the library's functions).
 as_user() { su - "$user" -c "cd && $1" </dev/null; }
 
 if [ -d "$reference" ]; then
   bash "$top/tools/install-deps.sh" --check-package
   step "the reference picture: $reference/room_demo --benchmark=30 --screenshot"
   [ -x "$reference/room_demo" ] || die "no room_demo in $reference (run tools/test.sh first)"
-  (cd "$work" && "${display[@]}" "$reference/room_demo" --benchmark=30 --screenshot reference.png \
+  (cd "$work" && virtual_display "$reference/room_demo" --benchmark=30 --screenshot reference.png \
      </dev/null >reference.log 2>&1) ||
     die "the build tree's room_demo --benchmark=30 failed: $(tail -n 2 "$work/reference.log")"
   reference=$work/reference.png
@@ -102,13 +106,14 @@ run_installed() {
   [ -n "$found" ] || { failures+=("$what: room_demo is not on PATH"); return; }
   version=$(as_user "$path; room_demo --version" 2>&1) || failures+=("$what: room_demo --version failed: $version")
   echo "$what: $version"
-  rm -f "$home/x.png"
-  if ! as_user "$path; ${display[*]@Q} room_demo --benchmark=30 --screenshot x.png" \
+  rm -f "$home/x.png" "$home/benchmark.csv"
+  if ! as_user "$path; ${virtual_display_command[*]@Q} room_demo --benchmark=30 --screenshot x.png" \
        >"$work/$what.log" 2>&1; then
     failures+=("$what: room_demo --benchmark=30 failed: $(tail -n 2 "$work/$what.log" | tr '\n' ' ')")
     return
   fi
-  grep -E 'frames [0-9]+, median' "$work/$what.log" | sed "s/^/$what: /" || true
+  # The figures from the run's CSV (benchmark.csv, the default, in the home folder).
+  benchmark_summary "$home/benchmark.csv" | sed "s/^/$what: /" || true
   if [ ! -s "$home/x.png" ]; then
     failures+=("$what: the run left no x.png in the home folder")
   elif cmp -s "$home/x.png" "$reference"; then

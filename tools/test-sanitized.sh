@@ -8,6 +8,7 @@
 # whatever the build, are the suite's own (build/fuzz) when tools/test.sh has built them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 bash tools/install-deps.sh
 fuzz_build=build-sanitize/fuzz
 [ -d build/fuzz ] && fuzz_build=$PWD/build/fuzz
@@ -21,13 +22,13 @@ echo "Sanitized build: $((SECONDS - started)) s"
 # The GL driver leaves a few bytes behind at exit: leaks are checked only in GL-free tests.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+virtual_display \
   ctest --test-dir build-sanitize --output-on-failure --timeout 1800 -LE driver -j "$(nproc)" \
   </dev/null
 
 echo "Sanitized demo run, 40 seconds:"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" bash tools/run-headless.sh 40 build-sanitize || status=$?
+virtual_display bash tools/run-headless.sh 40 build-sanitize || status=$?
 if grep -E 'ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer' build-sanitize/demo-run.log; then
   echo "sanitizer report in the demo run (build-sanitize/demo-run.log)"
   exit 1

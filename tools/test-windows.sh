@@ -16,9 +16,9 @@
 # and ends non-zero when anything fails. room_demo.exe is left in build-windows/ with shader/,
 # objects/ and texture/ beside it.
 set -euo pipefail
-# shellcheck source=../tests/gl_errors.sh
-. "$(dirname "$0")/../tests/gl_errors.sh"
 cd "$(dirname "$0")/.."
+# shellcheck source=../tests/lib.sh
+. tests/lib.sh
 root=$(pwd)
 out=$root/build-windows
 sources=$out/sources      # Debian's source and binary packages, unpacked
@@ -186,33 +186,21 @@ fi
 
 # ---- The demo from its build folder: frame times, then Escape ----
 # run_demo NAME DIR COMMAND...: runs the demo in DIR until it has reported frame times for
-# about 20 s, sends Escape, and checks for status 0; prints the reports.
-report=$' ms/frame\r?$'  # a Windows program's standard output ends its lines in CRLF
+# about 20 s (two minutes at most), sends Escape, and checks for status 0; prints the reports.
 run_demo() {
   local name=$1 dir=$2
   shift 2
   local log=$out/demo-$name.log
-  (cd "$dir" && exec "$@" </dev/null >"$log" 2>&1) &
-  local pid=$!
-  for _ in $(seq 1 240); do
-    [ "$(grep -cE "$report" "$log")" -ge 20 ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-  done
-  xdotool key Escape
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-  done
-  if kill -0 "$pid" 2>/dev/null; then
+  demo_start -C "$dir" "$log" "$@"
+  demo_wait_for "$log" "$frame_report" 20 120 || true
+  send_key Escape
+  if ! demo_end 30; then
     echo "$name: the demo did not end after Escape"
-    kill "$pid" 2>/dev/null || true
     return 1
   fi
-  local status=0
-  wait "$pid" || status=$?
+  local status=$demo_status
   local reports
-  reports=$(grep -cE "$report" "$log" || true)
+  reports=$(demo_lines "$log" "$frame_report")
   if [ "$status" -ne 0 ] || [ "$reports" -lt 2 ]; then
     echo "$name: status $status, $reports frame-time reports:"
     cat "$log"
@@ -226,7 +214,7 @@ run_demo() {
     return 1
   fi
   local figures
-  figures=$(grep -E "$report" "$log" | tail -n +2 | awk '{print $1}' | sort -g |
+  figures=$(grep -E "$frame_report" "$log" | tail -n +2 | awk '{print $1}' | sort -g |
             awk '{v[NR] = $1; sum += $1}
                  END {printf "median %.1f, mean %.1f", v[int((NR + 1) / 2)], sum / NR}')
   echo "$name: status 0 after Escape; $reports reports, $figures ms/frame"
@@ -256,7 +244,7 @@ check_headless() {
   fi
   colours=$(identify -format '%k' "$dir/headless.png")
   [ "${colours:-0}" -ge 1000 ] || { echo "the headless frame has $colours colours"; return 1; }
-  echo "headless benchmark: $header; $(tr -d '\r' <"$dir/benchmark.log" | tail -n 1)"
+  echo "headless benchmark: $header; $(benchmark_summary "$dir/headless.csv")"
   status=0
   (cd "$dir" && timeout 900 wine "$out/room_demo.exe" --video frames/ --size 320x180 --fps 10 \
      --video-from 14 --video-to 15 </dev/null >video.log 2>&1) || status=$?
@@ -267,13 +255,9 @@ check_headless() {
     return 1
   fi
   echo "PNG video: $(tr -d '\r' <"$dir/video.log" | grep '^written: ')"
-  status=0
-  (cd "$dir" && timeout 120 wine "$out/room_demo.exe" --video refused.mp4 </dev/null \
-     >refused.log 2>&1) || status=$?
-  if [ "$status" -ne 1 ] || ! grep -q 'writes videos as folders of PNGs only' "$dir/refused.log"; then
-    echo "an .mp4 on Windows: status $status, $(cat "$dir/refused.log")"
-    return 1
-  fi
+  # Wine may add lines of its own on standard error: the demo's one line is counted.
+  (cd "$dir" && refused --own "an .mp4 on Windows" 1 "writes videos as folders of PNGs only" \
+     wine "$out/room_demo.exe" --video refused.mp4) || return 1
 }
 step "room_demo.exe headless under Wine: a benchmark and a video as PNGs"
 check_headless || failures+=("headless under Wine")
@@ -329,7 +313,7 @@ check_zip() {
     return 1
   fi
   echo "the unpacked room_demo.exe, started from another folder: status 0;" \
-    "$(grep -m 1 -E 'frames [0-9]+, median' "$fresh/elsewhere/benchmark.log" | tr -d '\r')"
+    "$(benchmark_summary "$fresh/elsewhere/benchmark.csv")"
 }
 step "The Windows zip: unpacked into a fresh folder, its benchmark from another folder"
 check_zip || failures+=("the Windows zip")

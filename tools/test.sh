@@ -4,7 +4,8 @@
 # turn: see tests/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/lib.sh
 bash tools/install-deps.sh
 bash tools/build.sh
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+virtual_display \
   ctest --test-dir build --output-on-failure --timeout 900 -j "$(nproc)" "$@"

@@ -8,21 +8,32 @@
 #                 follow the clock), with no count (how many frames ran follows the machine)
 #   shutdown.txt  every call after the last buffer swap, with its arguments
 # Pointer values are replaced by PTR, and matrices sent to shaders by {...}: the first frame's
-# camera has already moved by the time since its clock started. Runs on the current (virtual) display from build/:
-#   xvfb-run -a -s "-screen 0 1920x1080x24" bash tools/trace-demo.sh OUT_DIR [SECONDS [ARGS...]]
+# camera has already moved by the time since its clock started. Runs the demo from build/ on
+# the current display, or with none (DISPLAY unset) on a virtual display of its own:
+#   bash tools/trace-demo.sh OUT_DIR [SECONDS [ARGS...]]
 # SECONDS (default 18) covers the frames before and after the snow starts moving (13.7 s).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../tests/lib.sh"
+if [ -z "${DISPLAY:-}" ]; then
+  status=0
+  virtual_display bash "$here/trace-demo.sh" "$@" || status=$?
+  exit "$status"
+fi
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 seconds=${2:-18}
 shift $(($# < 2 ? $# : 2))
-cd "$(dirname "$0")/../build"
+cd "$here/../build"
 
 rm -f "$out/demo.trace"
-apitrace trace -o "$out/demo.trace" ./room_demo "$@" </dev/null >"$out/demo.log" 2>&1 &
-pid=$!
+demo_start "$out/demo.log" apitrace trace -o "$out/demo.trace" ./room_demo "$@"
+trap demo_kill EXIT
 sleep "$seconds"
-xdotool key Escape
-wait $pid || { echo "the demo ended with status $?; see $out/demo.log"; exit 1; }
+send_key Escape
+# Under apitrace the demo ends more slowly than alone: two minutes at most.
+demo_end 120 || { echo "the demo did not end within two minutes of Escape; see $out/demo.log"; exit 1; }
+[ "$demo_status" -eq 0 ] || { echo "the demo ended with status $demo_status; see $out/demo.log"; exit 1; }
+trap - EXIT
 
 apitrace dump --call-nos=no --color=never --multiline=no "$out/demo.trace" |
   sed -E 's/0x[0-9a-f]+/PTR/g; /^glUniformMatrix/s/value = \{[^}]*\}/value = {...}/' \

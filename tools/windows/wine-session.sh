@@ -1,6 +1,9 @@
 # Sourced by the Windows scripts: `wine_session BUILD_DIR` starts a virtual 1920x1080 display
-# (ended when the calling script exits) and readies Wine to run the programs of BUILD_DIR on
-# it, with the Wine prefix in BUILD_DIR/wine. Exports DISPLAY and Wine's settings.
+# (tests/lib.sh's virtual_display; ended when the calling script exits) and readies Wine to
+# run the programs of BUILD_DIR on it, with the Wine prefix in BUILD_DIR/wine. Exports DISPLAY
+# and Wine's settings.
+# shellcheck shell=bash source=../../tests/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/lib.sh"
 wine_session() {
   export WINEPREFIX=$1/wine WINEDEBUG=-all
   # No Mono or Gecko set-up in a new prefix: the programs need neither. No crash debugger
@@ -13,17 +16,8 @@ wine_session() {
   local no_xinput="xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"
   export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;$no_xinput"
 
-  wine_display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$wine_display_file" \
-    >/dev/null 2>&1 &
-  wine_xvfb_pid=$!
-  trap 'kill "$wine_xvfb_pid" 2>/dev/null || true; rm -f "$wine_display_file"' EXIT
-  for _ in $(seq 1 50); do
-    [ -s "$wine_display_file" ] && break
-    sleep 0.1
-  done
-  [ -s "$wine_display_file" ] || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=:$(head -n 1 "$wine_display_file")
+  virtual_display --background || return 1
+  trap 'kill "$virtual_display_pid" 2>/dev/null || true' EXIT
 
   mkdir -p "$WINEPREFIX"
   # Kept up between the many short runs; it ends 20 s after the last (one may be up already).
