@@ -64,6 +64,17 @@ void printSettings(const Demo& demo, const DemoOptions& options,
   std::printf("frames: %d from tour time %.3f s, 1/30 s apart, after %d warm-up frames%s\n",
               benchmark.frames, tourTimeOf(benchmark.firstFrame), benchmarkWarmUpFrames,
               options.overlay ? "; the overlay shown" : "");
+  // The same, as words a script reads: KEY=VALUE, no spaces in a value.
+  std::printf("settings: width=%d height=%d target=%s samples=%d samples-asked=%d "
+              "window-system=%s shadow-map=%d flakes=%d first-frame=%d frames=%d "
+              "warm-up-frames=%d overlay=%s\n",
+              demo.framebufferWidth, demo.framebufferHeight,
+              offscreen                 ? "off-screen"
+              : options.window.windowed ? "windowed"
+                                        : "full-screen",
+              samples, quality.samples, windowSystemInUse(), quality.shadowMapSize,
+              quality.particles, benchmark.firstFrame, benchmark.frames, benchmarkWarmUpFrames,
+              options.overlay ? "on" : "off");
   std::fflush(stdout);
 }
 

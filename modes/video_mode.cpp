@@ -207,6 +207,11 @@ int runVideo(Demo& demo, const DemoOptions& options, const VideoOptions& video,
               output.shownName.c_str(), videoFormatName(output.format),
               sizeText(videoOutputBytes(output)).c_str(), output.framesWritten, target.width,
               target.height, video.fps, seconds, seconds > 0.0 ? double(count) / seconds : 0.0);
+  // The same, as words a script reads.
+  std::printf("result: frames=%ld width=%d height=%d fps=%d bytes=%ju seconds=%.3f "
+              "frames-per-second=%.3f\n",
+              output.framesWritten, target.width, target.height, video.fps,
+              videoOutputBytes(output), seconds, seconds > 0.0 ? double(count) / seconds : 0.0);
   return 0;
 }
 

@@ -284,6 +284,16 @@ frames_within_tolerance() {
   [[ "$1" =~ ^[0-9]+$ ]] && [ "$1" -le $(( ${2:-57600} / 1000 )) ]
 }
 
+# figure LOG LINE KEY: prints the value of KEY=VALUE on the first line of LOG that starts with "LINE: " (the benchmark's "settings:", the video's "result:"), CRLF endings allowed; fails when there is none.
+figure() {
+  tr -d '\r' <"$1" | awk -v line="$2: " -v key="$3" '
+    index($0, line) == 1 {
+      for (i = 2; i <= NF; ++i) if (index($i, key "=") == 1) { print substr($i, length(key) + 2); found = 1; exit }
+      exit
+    }
+    END { exit !found }'
+}
+
 # benchmark_summary CSV [FIGURE]: prints the benchmark's summary from its CSV's wall_ms column, as the demo sums it up ("frames N, median X ms, mean X ms, p95 X ms, p99 X ms, max X ms, X frames/s"), or FIGURE alone (frames, median, mean, p95, p99, max or fps); fails when the CSV has no rows.
 benchmark_summary() {
   [ -s "$1" ] || return 1

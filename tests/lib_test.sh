@@ -202,5 +202,12 @@ expected="frames 20, median 10.000 ms, mean 10.500 ms, p95 19.000 ms, p99 20.000
 head -n 1 run.csv >empty.csv
 if benchmark_summary empty.csv >/dev/null; then fail "a CSV without rows was summed up"; fi
 
+# A figure from a line made for machines: the first such line, its KEY=VALUE, CRLF endings.
+printf 'room_demo benchmark\r\nsettings: width=640 height=360 samples=4 samples-asked=4\r\nsettings: width=1 samples=0\r\n' >run.log
+[ "$(figure run.log settings samples)" = 4 ] || fail "figure samples: '$(figure run.log settings samples)'"
+[ "$(figure run.log settings width)" = 640 ] || fail "figure width: '$(figure run.log settings width)'"
+if figure run.log settings depth >/dev/null; then fail "figure found a key the line lacks"; fi
+if figure run.log result frames >/dev/null; then fail "figure found a line the log lacks"; fi
+
 [ "$failed" -eq 0 ] && echo "lib_test: all checks passed"
 exit "$failed"

@@ -115,7 +115,7 @@ for stack in $stacks; do
           --benchmark="$frames" --benchmark-from "$from" --csv "$csv" "${windowed[@]}" \
           $options </dev/null >"$log" 2>&1); then
       summary=$(benchmark_summary "$csv" || true)
-      samples=$(tr -d '\r' <"$log" | sed -n 's/^window: .*; \([0-9]*\) samples per pixel.*/\1/p')
+      samples=$(figure "$log" settings samples)
       [ -n "$renderer" ] || renderer=$(tr -d '\r' <"$log" | sed -n 's/^renderer: //p')
       # shellcheck disable=SC2046
       echo "$name|$work|$pass|$(median "$csv" 3)|$(median "$csv" $(pass_columns "$pass"))|$samples" \

@@ -46,8 +46,8 @@ for size in "${sizes[@]}"; do
   measure video --video "$scratch/video.mp4" --size "$size" --fps 30 --video-from "$from" \
     --video-to "$to" "$@"
   video_peak=$peak
-  # A video writes no CSV: its frames a second are only in its last line.
-  video_fps=$(tail -n 1 "$scratch/video.out" | sed -n 's/.* s, \([0-9.]*\) frames\/s$/\1/p')
+  # A video writes no CSV: its frames a second are in its result line.
+  video_fps=$(figure "$scratch/video.out" result frames-per-second)
   share=$(awk -v v="$video_fps" -v b="$bench_fps" 'BEGIN { printf "%.2f", (b > 0 ? v / b : 0) }')
   printf '%-10s %14s %14s %7s %13s MB %13s MB\n' "$size" "$bench_fps" "$video_fps" "$share" \
     "$((bench_peak / 1024))" "$((video_peak / 1024))"
