@@ -288,7 +288,8 @@ TEST(CommandLine, ChoosesAWindowSystemThisBuildHas) {
   };
 #elif defined(_WIN32) && GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4
   const Case cases[] = {
-      {WindowSystem::x11, false, "--window-system x11: this demo's GLFW 3.", " was built without it"},
+      {WindowSystem::x11, false, "--window-system x11: this demo's GLFW 3.",
+       " was built without it"},
       {WindowSystem::wayland, false, "--window-system wayland: this demo's GLFW 3.",
        " was built without it"},
   };

@@ -572,8 +572,8 @@ TEST_F(RenderPasses, ShadedPassDrawsEachObjectWhereItsMatricesPutItWithItsTextur
     SCOPED_TRACE("object " + std::to_string(shown + 1));
     for (std::size_t i = 0; i < sceneObjectCount; ++i) {
       objects[i].texture = i == shown ? red : green;
-      objects[i].worldMatrix =
-          glm::translate(glm::mat4(1.0f), i == shown ? place(i) : glm::vec3(float(i) * 2.0f, -50, 0));
+      const glm::vec3 where = i == shown ? place(i) : glm::vec3(float(i) * 2.0f, -50, 0);
+      objects[i].worldMatrix = glm::translate(glm::mat4(1.0f), where);
     }
     renderFrame(objects);
     const glm::mat4 viewProjection = cameraProjectionMatrix() * cameraViewMatrix();
