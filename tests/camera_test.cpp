@@ -329,15 +329,28 @@ TEST_F(CameraUpdate, FreeLookBeginsAtThirtySeconds) {
   EXPECT_EQ(free.cameraYaw, 3.14f);
   EXPECT_EQ(free.cameraPitch, -0.3f);
   EXPECT_GT(glm::dot(viewDirection(free.cameraView), toCentre), std::cos(glm::radians(5.0f)));
-  const float yaw = free.cameraYaw;
-  const float pitch = free.cameraPitch;
-  const glm::vec3 forward(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
-                          std::cos(pitch) * std::cos(yaw));
-  const glm::vec3 right(std::sin(yaw - 1.57f), 0.0f, std::cos(yaw - 1.57f));
-  const glm::mat4 expected = glm::lookAt(free.cameraPosition, free.cameraPosition + forward,
-                                         glm::cross(right, forward));
-  expectMatNear(free.cameraView, expected, 1e-6f);
-  expectVecNear(viewDirection(free.cameraView), forward, 1e-5f, "free look");
+  // The view at yaw 3.14, pitch -0.3, worked out by hand in double precision: forward is
+  // (cos pitch sin yaw, sin pitch, cos pitch cos yaw) = (0.0015215, -0.2955202, -0.9553353);
+  // the camera's right, a quarter turn less (1.57) about y, (sin 1.57, 0, cos 1.57) =
+  // (0.9999997, 0, 0.0007963); up = right x forward. A look-at view's rows are then
+  // side = normalise(forward x up) = (0.9999988, 0.0002248, 0.0015231), up' = side x forward =
+  // (0.0002353, 0.9553365, -0.2955202) and -forward; its translation takes the camera's
+  // position to the origin.
+  const glm::vec3 rows[3] = {{0.9999988f, 0.0002248f, 0.0015231f},
+                             {0.0002353f, 0.9553365f, -0.2955202f},
+                             {-0.0015215f, 0.2955202f, 0.9553353f}};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_NEAR(free.cameraView[column][row], rows[row][column], 1e-6f)
+          << "row " << row << ", column " << column;
+    }
+    EXPECT_EQ(free.cameraView[row][3], 0.0f) << "column " << row;
+  }
+  EXPECT_EQ(free.cameraView[3][3], 1.0f);
+  const glm::vec4 eye = free.cameraView * glm::vec4(free.cameraPosition, 1.0f);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(eye[i], 0.0f, 1e-4f) << "the camera at the origin, " << i;
+  expectVecNear(viewDirection(free.cameraView), {0.0015215f, -0.2955202f, -0.9553353f}, 1e-6f,
+                "free look");
 }
 
 // Polls events until the window's focus reads `focused` (at most about two seconds).

@@ -221,13 +221,43 @@ TEST(FrameCapture, OffScreenFramesAreResolvedIntoAFramebufferOfTheirOwn) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The longest side along x (or y) that the driver both stores in a renderbuffer and draws
+// into whole, found by asking it: a one-pixel-thin RGBA8 renderbuffer of that length is
+// accepted (GL_INVALID_VALUE beyond GL_MAX_RENDERBUFFER_SIZE), and a viewport of that length
+// is kept as given (the driver clamps it to GL_MAX_VIEWPORT_DIMS). Binary search up to 2^20.
+int longestDrawableSide(bool alongX) {
+  GLint savedViewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, savedViewport);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "an error left before the search";
+  const auto drawable = [alongX](int length) {
+    const int w = alongX ? length : 1, h = alongX ? 1 : length;
+    GLuint renderbuffer = 0;
+    glCreateRenderbuffers(1, &renderbuffer);
+    glNamedRenderbufferStorage(renderbuffer, GL_RGBA8, w, h);
+    const bool stored = glGetError() == GL_NO_ERROR;
+    glDeleteRenderbuffers(1, &renderbuffer);
+    glViewport(0, 0, w, h);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return stored && viewport[2] == w && viewport[3] == h;
+  };
+  int accepted = 1, refused = 1 << 20;
+  EXPECT_TRUE(drawable(accepted));
+  EXPECT_FALSE(drawable(refused));
+  while (refused - accepted > 1) {
+    const int middle = accepted + (refused - accepted) / 2;
+    (drawable(middle) ? accepted : refused) = middle;
+  }
+  glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+  return accepted;
+}
+
 TEST(FrameCapture, WindowSizesBeyondTheDriversLimitsAreTold) {
-  GLint viewport[2] = {0, 0};
-  GLint renderbuffer = 0;
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-  const int width = std::min(viewport[0], renderbuffer);
-  const int height = std::min(viewport[1], renderbuffer);
+  // The limits found by trying them, not read the way the code reads them.
+  const int width = longestDrawableSide(true);
+  const int height = longestDrawableSide(false);
+  EXPECT_GE(width, 16384) << "OpenGL 4.5 asks for at least 16384 of each";
+  EXPECT_GE(height, 16384) << "OpenGL 4.5 asks for at least 16384 of each";
   EXPECT_EQ(frameTooLargeToDraw(1280, 720, "--windowed"), "");
   EXPECT_EQ(frameTooLargeToDraw(width, height, "--size"), "");
   for (const auto& [w, h] : {std::pair{width + 1, 1}, std::pair{1, height + 1}}) {
@@ -238,6 +268,7 @@ TEST(FrameCapture, WindowSizesBeyondTheDriversLimitsAreTold) {
               std::string::npos)
         << said;
   }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(FrameCapture, WindowWithoutSamplesGetsAMultisampledStandIn) {

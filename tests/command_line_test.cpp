@@ -2,6 +2,7 @@
 #include "options.h"
 #include "video_mode.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -257,33 +258,76 @@ TEST(CommandLine, TheVersionLineNamesTheDemoTheWindowLibraryAndTheLoader) {
 
 TEST(CommandLine, ChoosesAWindowSystemThisBuildHas) {
   EXPECT_EQ(parse({}).window.system, WindowSystem::automatic);
-  // Each choice is taken where the window library offers it, and refused in one line that
-  // says why where it does not (GLFW 3.3 draws through one window system only).
-  for (const WindowSystem system : {WindowSystem::x11, WindowSystem::wayland}) {
-    const std::string word = windowSystemWord(system);
+  // What each choice must give, known from the GLFW headers this build was compiled with and
+  // the system, not from the demo's own answer: on Linux GLFW 3.3 draws through X11 only,
+  // and 3.4 (Debian 13's, built for both) offers X11 and Wayland; on Windows neither is
+  // there. A refusal is one line that names the option and says why.
+  struct Case {
+    WindowSystem system;
+    bool offered;
+    const char* refusalStart;  // how the refusal begins, when it is not offered
+    const char* because;       // and the reason in it
+  };
+#if defined(__linux__) && GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR == 3
+  const Case cases[] = {
+      {WindowSystem::x11, true, "", ""},
+      {WindowSystem::wayland, false, "--window-system wayland: this demo was built with GLFW 3.3.",
+       ", which draws through x11 only (GLFW 3.4 chooses between X11 and Wayland;"},
+  };
+#elif defined(__linux__) && GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4
+  const Case cases[] = {
+      {WindowSystem::x11, true, "", ""},
+      {WindowSystem::wayland, true, "", ""},
+  };
+#elif defined(_WIN32) && GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR == 3
+  const Case cases[] = {
+      {WindowSystem::x11, false, "--window-system x11: this demo was built with GLFW 3.3.",
+       ", which draws through windows only"},
+      {WindowSystem::wayland, false, "--window-system wayland: this demo was built with GLFW 3.3.",
+       ", which draws through windows only"},
+  };
+#elif defined(_WIN32) && GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4
+  const Case cases[] = {
+      {WindowSystem::x11, false, "--window-system x11: this demo's GLFW 3.",
+       " was built without it"},
+      {WindowSystem::wayland, false, "--window-system wayland: this demo's GLFW 3.",
+       " was built without it"},
+  };
+#else
+#error "no expected window systems for this system and GLFW version: add them here"
+#endif
+  for (const Case& c : cases) {
+    const std::string word = windowSystemWord(c.system);
     SCOPED_TRACE(word);
-    const std::string unavailable = windowSystemUnavailable(system);
     const std::string joined = "--window-system=" + word;
     const std::vector<const char*> forms[] = {{"--window-system", word.c_str(), "--windowed"},
                                               {joined.c_str()}};
     for (const std::vector<const char*>& arguments : forms) {
       const CommandLine commandLine = parse(arguments);
-      if (unavailable.empty()) {
+      if (c.offered) {
         EXPECT_EQ(commandLine.action, CommandLine::Action::run) << commandLine.error;
-        EXPECT_EQ(commandLine.window.system, system);
+        EXPECT_EQ(commandLine.window.system, c.system);
+        EXPECT_EQ(commandLine.error, "");
       } else {
         EXPECT_EQ(commandLine.action, CommandLine::Action::fail);
-        EXPECT_EQ(commandLine.error, unavailable);
-        EXPECT_EQ(unavailable.find('\n'), std::string::npos);
-        EXPECT_NE(unavailable.find("--window-system " + word), std::string::npos) << unavailable;
+        const std::string& error = commandLine.error;
+        EXPECT_EQ(error.rfind(c.refusalStart, 0), 0u) << error;
+        EXPECT_NE(error.find(c.because), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
       }
     }
+    // The parser's answer and the one the platform gives agree.
+    EXPECT_EQ(windowSystemUnavailable(c.system).empty(), c.offered);
   }
 #if defined(__linux__)
-  // X11 is there on every Linux build; the help names what the build offers.
-  EXPECT_EQ(windowSystemUnavailable(WindowSystem::x11), "");
+  // The help names what the build offers.
   EXPECT_NE(windowSystemsOffered().find("x11"), std::string::npos);
   EXPECT_NE(windowSystemsOffered().find("headless"), std::string::npos);
+#if GLFW_VERSION_MINOR >= 4
+  EXPECT_NE(windowSystemsOffered().find("wayland"), std::string::npos);
+#else
+  EXPECT_EQ(windowSystemsOffered().find("wayland"), std::string::npos);
+#endif
 #endif
 }
 

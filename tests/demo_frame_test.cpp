@@ -6,6 +6,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,8 @@
 #include <vector>
 
 #include "camera.h"
+#include "obj_reader.h"
+#include "room_assets.h"
 #include "readback.h"
 #include "pass_timer.h"
 #include "test_files.h"
@@ -36,6 +41,117 @@ fs::path makeRunDirectory() {
   }
   fs::copy_file(fixtures / "plane.obj", run / "objects" / "planM.obj");
   return run;
+}
+
+// Whether the ray from `origin` along `direction` meets one of `triangles` (three corners
+// each) in front of the origin.
+bool rayMeets(const std::vector<glm::vec3>& triangles, glm::vec3 origin, glm::vec3 direction) {
+  for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    const glm::vec3 e1 = triangles[i + 1] - triangles[i], e2 = triangles[i + 2] - triangles[i];
+    const glm::vec3 p = glm::cross(direction, e2);
+    const float det = glm::dot(e1, p);
+    if (std::abs(det) < 1e-12f) continue;
+    const glm::vec3 s = origin - triangles[i];
+    const float u = glm::dot(s, p) / det;
+    if (u < 0.0f || u > 1.0f) continue;
+    const glm::vec3 q = glm::cross(s, e1);
+    const float v = glm::dot(direction, q) / det;
+    if (v < 0.0f || u + v > 1.0f) continue;
+    if (glm::dot(e2, q) / det > 0.0f) return true;
+  }
+  return false;
+}
+
+// Where the frame's picture must be the clear colour and where it must not, worked out by
+// casting the camera's rays through the stand-in models' triangles on the CPU: a sample
+// whose ray and its four neighbours three pixels away all miss every object shows the clear
+// colour, one whose five rays all meet an object shows something else. Rays that pass the
+// snow globe, where flakes may be drawn against the sky, are left out.
+// The samples lie every 8 pixels; at least the shares `sceneShare` and `skyShare` of them
+// must see an object and no object.
+void expectTheFrameShowsTheSceneAndNothingElse(const Demo& demo, double sceneShare,
+                                               double skyShare) {
+  const int width = demo.clientWidth, height = demo.clientHeight;
+  std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
+  readResolvedWindowPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+  std::vector<std::vector<glm::vec3>> objects;
+  for (const SceneObject& object : demo.sceneObjects) {
+    const std::size_t slot = std::size_t(object.mesh - demo.meshes.data());
+    std::string path;
+    for (const MeshFile& file : meshFiles) {
+      if (file.slot == slot) path = file.path;
+    }
+    MeshArrays arrays;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(readObjMesh(path.c_str(), arrays)) << path;
+    testing::internal::GetCapturedStdout();
+    std::vector<glm::vec3> world;
+    for (const glm::vec3& p : arrays.positions) {
+      world.emplace_back(object.worldMatrix * glm::vec4(p, 1.0f));
+    }
+    objects.push_back(std::move(world));
+  }
+  const glm::vec3 eye = readCameraState().cameraPosition;
+  const glm::mat4 toWorld = glm::inverse(cameraProjectionMatrix() * cameraViewMatrix());
+  const glm::vec3 globe(4.0f, 15.15f, 0.0f);
+  const auto rayThrough = [&](int x, int y) {
+    const glm::vec4 far = toWorld * glm::vec4((float(x) + 0.5f) / float(width) * 2.0f - 1.0f,
+                                              (float(y) + 0.5f) / float(height) * 2.0f - 1.0f,
+                                              1.0f, 1.0f);
+    return glm::normalize(glm::vec3(far) / far.w - eye);
+  };
+  const auto meetsAnything = [&](glm::vec3 ray) {
+    for (const std::vector<glm::vec3>& object : objects) {
+      if (rayMeets(object, eye, ray)) return true;
+    }
+    return false;
+  };
+  int sky = 0, scene = 0, wrongSky = 0, wrongScene = 0;
+  std::vector<std::uint32_t> colours;
+  for (int y = 4; y + 4 < height; y += 8) {
+    for (int x = 4; x + 4 < width; x += 8) {
+      const glm::vec3 ray = rayThrough(x, y);
+      const glm::vec3 toGlobe = globe - eye;
+      const float along = glm::dot(toGlobe, ray);
+      if (along > 0.0f && glm::length(toGlobe - along * ray) < 1.6f) continue;
+      int meeting = 0;
+      for (const glm::ivec2 offset : {glm::ivec2(0, 0), glm::ivec2(3, 0), glm::ivec2(-3, 0),
+                                      glm::ivec2(0, 3), glm::ivec2(0, -3)}) {
+        meeting += meetsAnything(rayThrough(x + offset.x, y + offset.y));
+      }
+      const std::size_t index = std::size_t(y) * std::size_t(width) + std::size_t(x);
+      const unsigned char* pixel = &pixels[index * 4];
+      const bool clear = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 102;
+      if (meeting == 0) {
+        ++sky;
+        if (!clear && ++wrongSky <= 5) {
+          ADD_FAILURE() << "pixel " << x << ", " << y << " sees no object but shows "
+                        << int(pixel[0]) << ", " << int(pixel[1]) << ", " << int(pixel[2]);
+        }
+      } else if (meeting == 5) {
+        ++scene;
+        if (clear && ++wrongScene <= 5) {
+          ADD_FAILURE() << "pixel " << x << ", " << y
+                        << " sees an object but shows the clear colour";
+        }
+        colours.push_back(std::uint32_t(pixel[0]) << 16 | std::uint32_t(pixel[1]) << 8 | pixel[2]);
+      }
+    }
+  }
+  std::sort(colours.begin(), colours.end());
+  const std::size_t distinct =
+      std::size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+  std::printf("frame samples: %d of the scene (%zu colours), %d of the sky; eye %g %g %g\n",
+              scene, distinct, sky, eye.x, eye.y, eye.z);
+  EXPECT_EQ(wrongSky, 0) << "samples without an object that are not the clear colour";
+  EXPECT_EQ(wrongScene, 0) << "samples of an object that show the clear colour";
+  // The room fills most of the first frame, textured and lit: many colours, not a few flat
+  // ones.
+  const double samples = double((width - 4) / 8) * double((height - 4) / 8);
+  EXPECT_GE(scene, sceneShare * samples);
+  EXPECT_GE(sky, skyShare * samples);
+  EXPECT_GT(distinct, 200u);
 }
 
 TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
@@ -78,7 +194,20 @@ TEST(DemoFrame, StartUpMakesThePassesAndAFrameDrawsAndCleansUp) {
   int drawn = 0;
   for (int x = 0; x < demo.clientWidth; ++x) drawn += row[std::size_t(x) * 4 + 2] != 102;
   EXPECT_GT(drawn, demo.clientWidth / 2);
+  // Inside the room every ray meets a wall, the floor or the furniture.
+  expectTheFrameShowsTheSceneAndNothingElse(demo, 0.9, 0.0);
+  finishFrame(demo);
 
+  // With the walls and the stand-ins for the books and the shelf (cubes 10 and 20 wide: the
+  // first frame sees nothing but the books' one, a unit in front of the camera) taken far
+  // below, the sky shows through where they stood: the clear colour exactly, and the rest of
+  // the room as before.
+  for (std::size_t moved : {std::size_t(4), std::size_t(6), std::size_t(9), std::size_t(10),
+                            std::size_t(11), std::size_t(12), std::size_t(13)}) {
+    demo.sceneObjects[moved].worldMatrix[3][1] -= 1000.0f;
+  }
+  renderFrame(demo);
+  expectTheFrameShowsTheSceneAndNothingElse(demo, 0.2, 0.4);
   finishFrame(demo);
   EXPECT_EQ(glErrorMessagesSeen(), "") << "the driver reported GL errors";
   shutdownDemo(demo);

@@ -241,6 +241,9 @@ TEST_F(MeshTest, releaseMeshDeletesExactlyItsFourBuffers) {
                       kept.indexBuffer}) {
     EXPECT_TRUE(glIsBuffer(name)) << name;
   }
+  // The other mesh's stores are untouched.
+  EXPECT_EQ(floats(kept.positionBuffer), (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
+  EXPECT_EQ(indices(kept.indexBuffer), (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 3}));
   EXPECT_EQ(released.positionBuffer, 0u);
   EXPECT_EQ(released.texCoordBuffer, 0u);
   EXPECT_EQ(released.normalVectorBuffer, 0u);

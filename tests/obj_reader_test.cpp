@@ -242,18 +242,22 @@ TEST(ObjReader, decimalPointWhateverTheLocale) {
 #if defined(_WIN32)
   // Windows knows its locales by name; German writes a decimal comma.
   if (std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
-    GTEST_SKIP() << "no German locale";
+    FAIL() << "the German locale German_Germany.1252 could not be set: the test cannot run";
   }
 #else
   const std::string localeDirectory = testing::TempDir() + "locales";
   // localedef also fails on mere warnings: whether the locale loads is what counts.
   const std::string command = "mkdir -p " + localeDirectory + " && localedef -i de_DE -f UTF-8 " +
                               localeDirectory + "/de_DE.UTF-8 >/dev/null 2>&1";
-  static_cast<void>(std::system(command.c_str()));
+  const int localedefStatus = std::system(command.c_str());
   setenv("LOCPATH", localeDirectory.c_str(), 1);
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
     unsetenv("LOCPATH");
-    GTEST_SKIP() << "no de_DE.UTF-8 locale could be made (localedef from the locales package)";
+    // Without the locale the test cannot run, and a test that cannot run fails.
+    FAIL() << "no de_DE.UTF-8 locale could be made in " << localeDirectory << " (`" << command
+           << "` returned " << localedefStatus
+           << "): localedef needs the locales package's data in /usr/share/i18n "
+              "(bash tools/install-deps.sh installs it)";
   }
 #endif
   float comma = 0.0f;

@@ -476,6 +476,8 @@ TEST_F(ParticleGl, StepOrdersTheShaderWritesBeforeEveryReaderOfThem) {
   glCopyBufferSubData = recordCopyBufferSubData;
   glMapBufferRange = recordMapBufferRange;
   stepCalls.clear();
+  const int pairBefore = system.currentPair;
+  const int countBefore = system.liveCount;
   stepParticles(system, 0.1f);
   glDispatchCompute = realDispatchCompute;
   glMemoryBarrier = realMemoryBarrier;
@@ -493,6 +495,35 @@ TEST_F(ParticleGl, StepOrdersTheShaderWritesBeforeEveryReaderOfThem) {
       "barrier vertex-attrib shader-storage",
   };
   EXPECT_EQ(stepCalls, expected);
+
+  // What GL shows of the same step: the read-back buffer unmapped and zeroed, the counter
+  // back at 0, the current pair bound for reading and the other for writing, the counter at
+  // its binding, and the step's uniforms as the program holds them.
+  GLint mapped = GL_TRUE;
+  glGetNamedBufferParameteriv(system.readbackBuffer, GL_BUFFER_MAPPED, &mapped);
+  EXPECT_EQ(mapped, GL_FALSE);
+  EXPECT_EQ(readCounter(system.readbackBuffer), 0u);
+  EXPECT_EQ(readCounter(system.counterBuffer), 0u);
+  const int pairAfter = 1 - pairBefore;
+  EXPECT_EQ(system.currentPair, pairAfter);
+  const GLuint bound[4] = {system.positionBuffers[pairBefore], system.velocityBuffers[pairBefore],
+                           system.positionBuffers[pairAfter], system.velocityBuffers[pairAfter]};
+  for (GLuint binding = 0; binding < 4; ++binding) {
+    GLint name = -1;
+    glGetIntegeri_v(GL_SHADER_STORAGE_BUFFER_BINDING, binding, &name);
+    EXPECT_EQ(GLuint(name), bound[binding]) << "storage binding " << binding;
+  }
+  GLint counter = -1;
+  glGetIntegeri_v(GL_ATOMIC_COUNTER_BUFFER_BINDING, 4, &counter);
+  EXPECT_EQ(GLuint(counter), system.counterBuffer);
+  GLuint lastCount = 0, maximumCount = 0;
+  GLfloat deltaT = 0.0f;
+  glGetUniformuiv(system.computeProgram, system.lastCountLocation, &lastCount);
+  glGetUniformuiv(system.computeProgram, system.maximumCountLocation, &maximumCount);
+  glGetUniformfv(system.computeProgram, system.deltaTLocation, &deltaT);
+  EXPECT_EQ(lastCount, GLuint(countBefore));
+  EXPECT_EQ(maximumCount, GLuint(particleCapacity));
+  EXPECT_EQ(deltaT, 0.1f);
 }
 
 TEST_F(ParticleGl, UnmappableReadbackKeepsTheCountAndStillClearsTheCounter) {

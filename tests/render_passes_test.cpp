@@ -129,6 +129,16 @@ void expectFloatsNear(const std::vector<float>& actual, const std::vector<float>
   }
 }
 
+// A program's mat4 uniform as the driver holds it.
+std::vector<float> uniformMatrix(GLuint program, GLint location) {
+  std::vector<float> values(16, -1234.0f);
+  glGetUniformfv(program, location, values.data());
+  return values;
+}
+
+// The texture-space bias, written out: x, y and z from -1..1 to 0..1.
+const glm::mat4 clipToTextureBias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+
 GLint integer(GLenum name) {
   GLint value = 0;
   glGetIntegerv(name, &value);
@@ -145,6 +155,13 @@ GLuint solidTexture(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   return texture;
+}
+
+// Where a world point lands in the depth map: texel coordinates and reference depth.
+glm::vec3 depthMapPlace(glm::vec3 world) {
+  const glm::vec4 p = clipToTexture * lightProjectionMatrix() * lightViewMatrix() *
+                      glm::vec4(world, 1.0f);
+  return glm::vec3(p) / p.w;
 }
 
 // One pair of passes and a small test room: a white floor at y = 3 over x -5..11 and
@@ -375,6 +392,42 @@ TEST_F(RenderPasses, ShadowPassSetsEachObjectsLightMatrixThenDrawsIt) {
   GLint enabled = GL_TRUE;
   glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
   EXPECT_EQ(enabled, GL_FALSE);
+  // The program holds the last object's light matrix.
+  EXPECT_EQ(uniformMatrix(shadow.program, shadow.lightMvpLocation),
+            floatsOf(objects[sceneObjectCount - 1].lightMvp));
+}
+
+// Read back from the depth map: fourteen cubes in a row across the light's view, each drawn
+// where its own light matrix puts it. The middle of each one's front face (towards the
+// light, +z) holds that face's depth; the gaps between them hold the floor behind, farther
+// from the light.
+TEST_F(RenderPasses, ShadowPassDrawsEveryObjectWithItsOwnLightMatrix) {
+  std::vector<float> x(sceneObjectCount);
+  for (std::size_t i = 1; i < sceneObjectCount; ++i) {
+    x[i] = -9.0f + float(i - 1) * 1.4f;
+    objects[i].worldMatrix = glm::translate(glm::mat4(1.0f), {x[i], 3.5f, 1});
+  }
+  renderShadowMapPass(shadow, sceneVertexArray, objects);
+  std::vector<float> depth(std::size_t(shadowMapSize) * shadowMapSize, -1.0f);
+  glBindTexture(GL_TEXTURE_2D, shadow.depthMap);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+  const auto stored = [&](glm::vec3 place) {
+    const int column = int(place.x * shadowMapSize);
+    const int row = int(place.y * shadowMapSize);
+    return depth[std::size_t(row) * shadowMapSize + std::size_t(column)];
+  };
+  for (std::size_t i = 1; i < sceneObjectCount; ++i) {
+    SCOPED_TRACE("object " + std::to_string(i + 1) + " at x = " + std::to_string(x[i]));
+    const glm::vec3 face = depthMapPlace({x[i], 3.5f, 1.5f});
+    EXPECT_NEAR(stored(face), face.z, 0.0005f);
+    if (i + 1 < sceneObjectCount) {
+      // Between this cube and the next, the light sees past the cubes.
+      const glm::vec3 gap = depthMapPlace({x[i] + 0.7f, 3.5f, 1.5f});
+      EXPECT_GT(stored(gap), gap.z + 0.01f);
+    }
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(RenderPasses, ShadedPassSetsEveryUniformAndBothUnitsForEveryObject) {
@@ -440,6 +493,22 @@ TEST_F(RenderPasses, ShadedPassSetsEveryUniformAndBothUnitsForEveryObject) {
   glActiveTexture(GL_TEXTURE0);
   EXPECT_EQ(GLuint(integer(GL_TEXTURE_BINDING_2D)), grey);
   EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+  // The program holds the last object's uniforms, as the driver reads them back.
+  const SceneObject& last = objects[sceneObjectCount - 1];
+  expectFloatsNear(uniformMatrix(shaded.program, shaded.mvpLocation),
+                   floatsOf(projection * view * last.worldMatrix), 1e-5f, "MVP");
+  EXPECT_EQ(uniformMatrix(shaded.program, shaded.modelLocation), floatsOf(last.worldMatrix));
+  EXPECT_EQ(uniformMatrix(shaded.program, shaded.viewLocation), floatsOf(view));
+  expectFloatsNear(uniformMatrix(shaded.program, shaded.shadowLookupLocation),
+                   floatsOf(clipToTextureBias * last.lightMvp), 1e-6f, "DepthBiasMVP");
+  GLfloat light[3] = {};
+  glGetUniformfv(shaded.program, shaded.lightEyeLocation, light);
+  EXPECT_EQ(std::vector<float>(light, light + 3), (std::vector<float>{0, 15, 20}));
+  GLint units[2] = {-1, -1};
+  glGetUniformiv(shaded.program, shaded.textureSamplerLocation, &units[0]);
+  glGetUniformiv(shaded.program, shaded.shadowMapLocation, &units[1]);
+  EXPECT_EQ(units[0], 0);
+  EXPECT_EQ(units[1], 1);
   // The draws left attribute arrays 0 to 2 on; the frame's end switches them off.
   glBindVertexArray(sceneVertexArray);
   for (GLuint attribute = 0; attribute < 3; ++attribute) {
@@ -448,13 +517,6 @@ TEST_F(RenderPasses, ShadedPassSetsEveryUniformAndBothUnitsForEveryObject) {
     EXPECT_EQ(enabled, GL_TRUE) << attribute;
     glDisableVertexAttribArray(attribute);
   }
-}
-
-// Where a world point lands in the depth map: texel coordinates and reference depth.
-glm::vec3 depthMapPlace(glm::vec3 world) {
-  const glm::vec4 p = clipToTexture * lightProjectionMatrix() * lightViewMatrix() *
-                      glm::vec4(world, 1.0f);
-  return glm::vec3(p) / p.w;
 }
 
 TEST_F(RenderPasses, DepthMapKeepsTheNearestSurfaceSeenFromTheLight) {
@@ -476,6 +538,57 @@ TEST_F(RenderPasses, DepthMapKeepsTheNearestSurfaceSeenFromTheLight) {
   EXPECT_LT(stored(hidden), hidden.z - 0.02f);
   // Where nothing was drawn the map stays cleared to 1.
   EXPECT_EQ(stored(depthMapPlace({-9.5f, 3, -1})), 1.0f);
+}
+
+// Read back from the window: each object in turn alone in view, a red cube among green
+// ones left far below, must show red where its own matrices put it, and the place where the
+// one before it stood must no longer show it.
+TEST_F(RenderPasses, ShadedPassDrawsEachObjectWhereItsMatricesPutItWithItsTexture) {
+  const GLuint red = solidTexture(255, 0, 0);
+  const GLuint green = solidTexture(0, 255, 0);
+  for (std::size_t i = 0; i < sceneObjectCount; ++i) {
+    objects[i].mesh = &cube;
+    objects[i].texture = green;
+  }
+  renderFrame(objects);  // the camera's first update: where it stands and looks
+  const glm::mat4 firstView = cameraViewMatrix();
+  const glm::vec3 eye = readCameraState().cameraPosition;
+  const glm::vec3 right(firstView[0][0], firstView[1][0], firstView[2][0]);
+  const glm::vec3 up(firstView[0][1], firstView[1][1], firstView[2][1]);
+  const glm::vec3 forward(-firstView[0][2], -firstView[1][2], -firstView[2][2]);
+  const auto place = [&](std::size_t i) {
+    return eye + 12.0f * forward + (float(i % 5) - 2.0f) * 1.8f * right +
+           (float(i / 5) - 1.0f) * 1.8f * up;
+  };
+  const auto pixelAt = [](glm::vec3 world, const glm::mat4& viewProjection) {
+    const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
+    const int px = int((clip.x / clip.w * 0.5f + 0.5f) * windowSize);
+    const int py = int((clip.y / clip.w * 0.5f + 0.5f) * windowSize);
+    std::uint8_t pixel[4] = {};
+    readResolvedWindowPixels(px, py, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return glm::ivec3(pixel[0], pixel[1], pixel[2]);
+  };
+  for (std::size_t shown = 0; shown < sceneObjectCount; ++shown) {
+    SCOPED_TRACE("object " + std::to_string(shown + 1));
+    for (std::size_t i = 0; i < sceneObjectCount; ++i) {
+      objects[i].texture = i == shown ? red : green;
+      const glm::vec3 where = i == shown ? place(i) : glm::vec3(float(i) * 2.0f, -50, 0);
+      objects[i].worldMatrix = glm::translate(glm::mat4(1.0f), where);
+    }
+    renderFrame(objects);
+    const glm::mat4 viewProjection = cameraProjectionMatrix() * cameraViewMatrix();
+    const glm::ivec3 colour = pixelAt(place(shown), viewProjection);
+    EXPECT_GT(colour.r, colour.g + 40) << colour.r << ", " << colour.g << ", " << colour.b;
+    EXPECT_GT(colour.r, colour.b + 40) << colour.r << ", " << colour.g << ", " << colour.b;
+    if (shown > 0) {
+      const glm::ivec3 before = pixelAt(place(shown - 1), viewProjection);
+      EXPECT_EQ(before, glm::ivec3(0, 0, 102)) << "the clear colour where object " << shown
+                                               << " stood";
+    }
+  }
+  glDeleteTextures(1, &red);
+  glDeleteTextures(1, &green);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // Whether the ray origin + t * direction, 0 < t < tMax, passes through the box lo..hi.

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "dds_texture.h"
+#include "room_assets.h"
+#include "scene_table.h"
 #include "image_texture.h"
 #include "obj_reader.h"
 #include "vertex_indexer.h"
@@ -40,82 +42,41 @@ const char* const imageFiles[] = {
     "texture/toycar/toycar.jpg",            "texture/warship/warship.jpg",
     "texture/walls/walls.jpg",              "texture/walls/floor.jpg"};
 
-// The scene's model matrices, written out from its object table: each operation applied
-// to the running matrix in order.
-struct Operation {
-  char kind;  // 't'ranslate, 'r'otate (angle, axis), 's'cale
-  float angle;
-  glm::vec3 value;
+// What each of the scene table's fifteen objects is and what it stands on, in draw order:
+// the shelf's board tops stand at 3.2, 8.6 and 11.0 and its top at 13.4 (the generator's
+// buildShelf), its foot and the floor at 0.5; the walls and the floor rest on nothing.
+constexpr int shelfObject = 6;
+constexpr int floorObject = 14;
+constexpr int firstRoomObject = 9;
+constexpr int standsOnNothing = -1;
+struct Placement {
+  const char* name;
+  MeshSlot mesh;
+  int support;    // the object under it, or standsOnNothing
+  float standsAt; // the height of its lowest points: the top of its support
 };
-struct SceneRow {
-  const char* model;
-  std::vector<Operation> operations;
-  float restsOn;  // height of the board the object stands on; NAN for the room itself
+const Placement placements[sceneObjectCount] = {
+    {"suzanne", suzanneMesh, shelfObject, 3.2f},
+    {"airplane", airplaneMesh, shelfObject, 11.0f},
+    {"toy car", toycarMesh, shelfObject, 13.4f},
+    {"warship", warshipMesh, shelfObject, 8.6f},
+    {"books", booksMesh, shelfObject, 3.2f},
+    {"cardboard box", cardboardMesh, shelfObject, 3.2f},
+    {"shelf", shelfMesh, floorObject, 0.5f},
+    {"sailing ship", shipMesh, shelfObject, 8.6f},
+    {"snow globe", snowglobeBaseMesh, shelfObject, 13.4f},
+    {"back wall", wallMesh, standsOnNothing, NAN},
+    {"right wall", wallMesh, standsOnNothing, NAN},
+    {"left wall", wallMesh, standsOnNothing, NAN},
+    {"right front wall", wallMesh, standsOnNothing, NAN},
+    {"left front wall", wallMesh, standsOnNothing, NAN},
+    {"floor", floorMesh, standsOnNothing, NAN},
 };
-const SceneRow sceneRows[] = {
-    {"objects/suzanne.obj",
-     {{'t', 0, {-4.7f, 3.8f, -0.3f}}, {'r', -1.5708f, {0, 1, 0}}, {'r', -0.5f, {1, 0, 0}}}, 3.2f},
-    {"objects/airplaneM.obj",
-     {{'t', 0, {0, 11, 0}}, {'r', 2.0f, {0, 1, 0}}, {'r', 0.5f, {0, 1, 1}}, {'s', 0, glm::vec3(0.1f)}},
-     11.0f},
-    {"objects/toycarM.obj",
-     {{'t', 0, {-5, 13.4f, -1}}, {'r', -2.5f, {0, 1, 0}}, {'s', 0, glm::vec3(0.1f)}}, 13.4f},
-    {"objects/warshipM.obj",
-     {{'t', 0, {-2, 8.65f, 1}}, {'r', -1.0f, {0, 1, 0}}, {'s', 0, glm::vec3(0.1f)}}, 8.6f},
-    {"objects/book_setM.obj",
-     {{'t', 0, {-2, 3.2f, 0}}, {'r', 1.5708f, {0, 1, 0}}, {'s', 0, glm::vec3(10)}}, 3.2f},
-    {"objects/cardboardM.obj",
-     {{'t', 0, {3, 3.2f, -1}}, {'r', 1.5708f, {0, 1, 0}}, {'s', 0, glm::vec3(0.75f)}}, 3.2f},
-    {"objects/shelfM.obj",
-     {{'t', 0, {0, 0, 0}}, {'r', 1.5708f, {0, 1, 0}}, {'s', 0, glm::vec3(20)}}, NAN},
-    {"objects/shipM.obj",
-     {{'t', 0, {4, 8.55f, -1}}, {'r', 1.0f, {0, 1, 0}}, {'s', 0, glm::vec3(0.1f)}}, 8.6f},
-    {"objects/snowball_baseM.obj", {{'t', 0, {4, 13.6f, 0}}, {'s', 0, glm::vec3(2)}}, 13.4f},
-    {"objects/planM.obj",
-     {{'t', 0, {0, 25, -3.5f}}, {'s', 0, {10, 25, 10}}, {'r', 1.5708f, {1, 0, 0}}}, NAN},
-    {"objects/planM.obj",
-     {{'t', 0, {22, 25, 4.5f}}, {'s', 0, {25, 25, 10}}, {'r', 1.5708f, {0, 0, 1}},
-      {'r', 0.6f, {1, 0, 0}}},
-     NAN},
-    {"objects/planM.obj",
-     {{'t', 0, {-22, 25, 4.5f}}, {'s', 0, {25, 25, 10}}, {'r', -1.5708f, {0, 0, 1}},
-      {'r', 0.6f, {1, 0, 0}}},
-     NAN},
-    {"objects/planM.obj",
-     {{'t', 0, {18, 25, 20}}, {'s', 0, {70, 25, 10}}, {'r', 1.5708f, {0, 0, 1}},
-      {'r', -0.3f, {1, 0, 0}}},
-     NAN},
-    {"objects/planM.obj",
-     {{'t', 0, {-18, 25, 20}}, {'s', 0, {70, 25, 10}}, {'r', -1.5708f, {0, 0, 1}},
-      {'r', -0.3f, {1, 0, 0}}},
-     NAN},
-    {"objects/planM.obj", {{'t', 0, {0, 0.5f, 16.5f}}, {'s', 0, {40, 10, 20}}}, NAN},
-};
-constexpr int shelfRow = 6;
-constexpr int firstRoomRow = 9;
-
-glm::mat4 worldMatrix(const SceneRow& row) {
-  glm::mat4 m(1.0f);
-  for (const Operation& op : row.operations) {
-    if (op.kind == 't') m = glm::translate(m, op.value);
-    if (op.kind == 'r') m = glm::rotate(m, op.angle, op.value);
-    if (op.kind == 's') m = glm::scale(m, op.value);
-  }
-  return m;
-}
 
 MeshArrays readModel(const char* path) {
   MeshArrays arrays;
   EXPECT_TRUE(readObjMesh(path, arrays)) << path;
   return arrays;
-}
-
-std::vector<glm::vec3> worldPositions(const SceneRow& row) {
-  const MeshArrays arrays = readModel(row.model);
-  const glm::mat4 m = worldMatrix(row);
-  std::vector<glm::vec3> world;
-  for (const glm::vec3& p : arrays.positions) world.emplace_back(m * glm::vec4(p, 1.0f));
-  return world;
 }
 
 struct Box {
@@ -129,6 +90,51 @@ Box bounds(const std::vector<glm::vec3>& points) {
   }
   return box;
 }
+bool overlap(const Box& a, const Box& b) {
+  return a.low.x <= b.high.x && b.low.x <= a.high.x && a.low.y <= b.high.y &&
+         b.low.y <= a.high.y && a.low.z <= b.high.z && b.low.z <= a.high.z;
+}
+
+// One object of the real scene table: its model file (through the mesh slot the table
+// names), read with the project's OBJ reader and moved by the table's world matrix.
+struct PlacedObject {
+  std::string model;
+  std::vector<glm::vec3> world;  // three corners per triangle
+  Box box;
+};
+
+std::vector<PlacedObject> readPlacedScene() {
+  RoomMeshes meshes;
+  RoomTextures textures{};
+  SceneObjects objects;
+  buildSceneTable(meshes, textures, objects);
+  std::vector<PlacedObject> scene;
+  for (std::size_t i = 0; i < sceneObjectCount; ++i) {
+    PlacedObject placed;
+    const std::size_t slot = static_cast<std::size_t>(objects[i].mesh - meshes.data());
+    EXPECT_EQ(slot, placements[i].mesh) << placements[i].name;
+    for (const MeshFile& file : meshFiles) {
+      if (file.slot == slot) placed.model = file.path;
+    }
+    EXPECT_FALSE(placed.model.empty()) << placements[i].name << ": no file for mesh slot " << slot;
+    const MeshArrays arrays = readModel(placed.model.c_str());
+    EXPECT_FALSE(arrays.positions.empty()) << placed.model;
+    for (const glm::vec3& p : arrays.positions) {
+      placed.world.emplace_back(objects[i].worldMatrix * glm::vec4(p, 1.0f));
+    }
+    placed.box = bounds(placed.world);
+    scene.push_back(std::move(placed));
+  }
+  return scene;
+}
+
+// Read once per test program: the models do not change while it runs.
+const std::vector<PlacedObject>& placedScene() {
+  static const std::vector<PlacedObject> scene = readPlacedScene();
+  return scene;
+}
+
+const std::vector<glm::vec3>& worldPositions(int object) { return placedScene()[object].world; }
 
 // Distance along `direction` from `origin` to the nearest triangle of `triangles` (three
 // points each), or infinity.
@@ -149,6 +155,57 @@ float rayDistance(const std::vector<glm::vec3>& triangles, glm::vec3 origin, glm
     if (t >= 0.0f) nearest = std::min(nearest, t);
   }
   return nearest;
+}
+
+// Whether the segment from `a` to `b` passes through the triangle (p, q, r), ends included.
+bool segmentCrossesTriangle(glm::vec3 a, glm::vec3 b, glm::vec3 p, glm::vec3 q, glm::vec3 r) {
+  const glm::vec3 direction = b - a;
+  const glm::vec3 e1 = q - p, e2 = r - p;
+  const glm::vec3 h = glm::cross(direction, e2);
+  const float det = glm::dot(e1, h);
+  if (std::abs(det) < 1e-12f) return false;  // parallel, or degenerate
+  const glm::vec3 s = a - p;
+  const float u = glm::dot(s, h) / det;
+  if (u < 0.0f || u > 1.0f) return false;
+  const glm::vec3 k = glm::cross(s, e1);
+  const float v = glm::dot(direction, k) / det;
+  if (v < 0.0f || u + v > 1.0f) return false;
+  const float t = glm::dot(e2, k) / det;
+  return t >= 0.0f && t <= 1.0f;
+}
+
+// Two triangles that are not coplanar meet exactly when an edge of one passes through the
+// other.
+bool trianglesMeet(const glm::vec3* one, const glm::vec3* other) {
+  for (int edge = 0; edge < 3; ++edge) {
+    if (segmentCrossesTriangle(one[edge], one[(edge + 1) % 3], other[0], other[1], other[2]) ||
+        segmentCrossesTriangle(other[edge], other[(edge + 1) % 3], one[0], one[1], one[2])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first triangle of `one`, moved by `offset`, that meets a triangle of `other`: the
+// index of its first corner, or -1.
+long firstMeetingTriangle(const std::vector<glm::vec3>& one, glm::vec3 offset,
+                          const std::vector<glm::vec3>& other) {
+  std::vector<Box> otherBoxes;
+  for (std::size_t j = 0; j + 2 < other.size(); j += 3) {
+    otherBoxes.push_back(bounds({other[j], other[j + 1], other[j + 2]}));
+  }
+  const Box otherBox = bounds(other);
+  for (std::size_t i = 0; i + 2 < one.size(); i += 3) {
+    const glm::vec3 moved[3] = {one[i] + offset, one[i + 1] + offset, one[i + 2] + offset};
+    const Box box = bounds({moved[0], moved[1], moved[2]});
+    if (!overlap(box, otherBox)) continue;
+    for (std::size_t j = 0; j < otherBoxes.size(); ++j) {
+      if (overlap(box, otherBoxes[j]) && trianglesMeet(moved, &other[3 * j])) {
+        return static_cast<long>(i);
+      }
+    }
+  }
+  return -1;
 }
 
 std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
@@ -253,19 +310,20 @@ TEST(RoomData, DdsTextureHoldsAFullDxt1ChainThatTheReaderUploads) {
 }
 
 TEST(RoomPlacement, ObjectsRestOnTheShelfBoardUnderThemAndFitTheirCompartment) {
-  const std::vector<glm::vec3> shelf = worldPositions(sceneRows[shelfRow]);
+  const std::vector<glm::vec3>& shelf = worldPositions(shelfObject);
   const Box shelfBox = bounds(shelf);
   std::printf("%-28s %26s %26s\n", "model", "world low (x, y, z)", "world high (x, y, z)");
-  for (const SceneRow& row : sceneRows) {
-    if (std::isnan(row.restsOn)) continue;
-    SCOPED_TRACE(row.model);
-    const std::vector<glm::vec3> world = worldPositions(row);
+  for (int object = 0; object < static_cast<int>(sceneObjectCount); ++object) {
+    const Placement& placement = placements[object];
+    if (placement.support != shelfObject) continue;
+    SCOPED_TRACE(placement.name);
+    const std::vector<glm::vec3>& world = worldPositions(object);
     const Box box = bounds(world);
-    std::printf("%-28s (%7.2f, %6.2f, %6.2f) (%7.2f, %6.2f, %6.2f)\n", row.model, box.low.x,
+    std::printf("%-28s (%7.2f, %6.2f, %6.2f) (%7.2f, %6.2f, %6.2f)\n", placement.name, box.low.x,
                 box.low.y, box.low.z, box.high.x, box.high.y, box.high.z);
     // Not floating, not sunk: the lowest points stand on the board the object belongs on,
     // and right under each of them the shelf's surface is at that height.
-    EXPECT_NEAR(box.low.y, row.restsOn, 0.02f);
+    EXPECT_NEAR(box.low.y, placement.standsAt, 0.02f);
     for (const glm::vec3& p : world) {
       if (p.y > box.low.y + 0.002f) continue;
       const float drop = rayDistance(shelf, p + glm::vec3(0, 0.1f, 0), {0, -1, 0});
@@ -283,16 +341,80 @@ TEST(RoomPlacement, ObjectsRestOnTheShelfBoardUnderThemAndFitTheirCompartment) {
   }
 }
 
+// Every object that stands on something, the shelf on the floor included: its lowest
+// points are at its support's height, and the first thing under each of them, among all
+// the other objects of the table, is that support, right under it.
+TEST(RoomPlacement, EveryObjectRestsOnItsSupportAndOnNothingElse) {
+  const std::vector<PlacedObject>& scene = placedScene();
+  for (int object = 0; object < static_cast<int>(sceneObjectCount); ++object) {
+    const Placement& placement = placements[object];
+    if (placement.support == standsOnNothing) continue;
+    SCOPED_TRACE(placement.name);
+    const Box& box = scene[object].box;
+    EXPECT_NEAR(box.low.y, placement.standsAt, 0.02f);
+    int contacts = 0;
+    for (const glm::vec3& p : scene[object].world) {
+      if (p.y > box.low.y + 0.002f) continue;
+      ++contacts;
+      float nearest = INFINITY;
+      int below = standsOnNothing;
+      for (int other = 0; other < static_cast<int>(sceneObjectCount); ++other) {
+        if (other == object) continue;
+        const float drop = rayDistance(scene[other].world, p + glm::vec3(0, 0.1f, 0), {0, -1, 0});
+        if (drop < nearest) {
+          nearest = drop;
+          below = other;
+        }
+      }
+      ASSERT_EQ(below, placement.support)
+          << "under contact point " << p.x << ", " << p.y << ", " << p.z << ": "
+          << (below == standsOnNothing ? "nothing" : placements[below].name);
+      EXPECT_NEAR(nearest, 0.1f, 0.02f) << "contact point " << p.x << ", " << p.y << ", " << p.z;
+    }
+    EXPECT_GT(contacts, 0);
+  }
+}
+
+// No two objects' surfaces cross, walls and floor included (they only meet one another at
+// their edges, so those pairs are left out). An object resting on its support touches it:
+// it is lifted by a thousandth of a unit against its support, which a sunk object would
+// still cross.
+TEST(RoomPlacement, NoObjectIntersectsAnother) {
+  const std::vector<PlacedObject>& scene = placedScene();
+  const int count = static_cast<int>(sceneObjectCount);
+  for (int one = 0; one < count; ++one) {
+    for (int other = one + 1; other < count; ++other) {
+      if (one >= firstRoomObject && other >= firstRoomObject) continue;
+      SCOPED_TRACE(std::string(placements[one].name) + " and " + placements[other].name);
+      int upper = one, lower = other;
+      glm::vec3 lift(0.0f);
+      if (placements[one].support == other) {
+        lift.y = 0.001f;
+      } else if (placements[other].support == one) {
+        upper = other;
+        lower = one;
+        lift.y = 0.001f;
+      }
+      const long triangle = firstMeetingTriangle(scene[upper].world, lift, scene[lower].world);
+      if (triangle >= 0) {
+        const glm::vec3& corner = scene[upper].world[static_cast<std::size_t>(triangle)];
+        ADD_FAILURE() << "a triangle of " << placements[upper].name << " at " << corner.x << ", "
+                      << corner.y << ", " << corner.z << " crosses " << placements[lower].name;
+      }
+    }
+  }
+}
+
 TEST(RoomPlacement, WallsAndFloorFaceIntoTheRoomAndEncloseTheFurniture) {
   const glm::vec3 inside(0.0f, 10.0f, 10.0f);  // a point in the middle of the room
   std::vector<glm::vec3> furniture;
-  for (int row = 0; row < firstRoomRow; ++row) {
-    const std::vector<glm::vec3> world = worldPositions(sceneRows[row]);
+  for (int object = 0; object < firstRoomObject; ++object) {
+    const std::vector<glm::vec3>& world = worldPositions(object);
     furniture.insert(furniture.end(), world.begin(), world.end());
   }
-  for (int row = firstRoomRow; row < static_cast<int>(std::size(sceneRows)); ++row) {
-    SCOPED_TRACE(row + 1);
-    const std::vector<glm::vec3> plane = worldPositions(sceneRows[row]);
+  for (int object = firstRoomObject; object < static_cast<int>(sceneObjectCount); ++object) {
+    SCOPED_TRACE(placements[object].name);
+    const std::vector<glm::vec3>& plane = worldPositions(object);
     const glm::vec3 normal =
         glm::normalize(glm::cross(plane[1] - plane[0], plane[2] - plane[0]));
     // Front faces (the only ones drawn) look into the room ...
@@ -303,8 +425,53 @@ TEST(RoomPlacement, WallsAndFloorFaceIntoTheRoomAndEncloseTheFurniture) {
     EXPECT_GE(closest, -0.01f);
   }
   // The floor is level with the shelf's foot.
-  EXPECT_NEAR(bounds(worldPositions(sceneRows[shelfRow])).low.y,
-              bounds(worldPositions(sceneRows[std::size(sceneRows) - 1])).low.y, 1e-3f);
+  EXPECT_NEAR(bounds(worldPositions(shelfObject)).low.y,
+              bounds(worldPositions(floorObject)).low.y, 1e-3f);
+}
+
+// Inside the room: every object lies over the floor (seen from above, within the floor's
+// rectangle), on top of it, below the top of the lowest wall, and shut in by the walls:
+// from each of its points, level rays in eight directions all the way round each reach a
+// wall.
+TEST(RoomPlacement, EveryObjectIsInsideTheRoom) {
+  const std::vector<PlacedObject>& scene = placedScene();
+  const Box floorBox = scene[floorObject].box;
+  float wallTop = INFINITY;
+  for (int wall = firstRoomObject; wall < floorObject; ++wall) {
+    wallTop = std::min(wallTop, scene[wall].box.high.y);
+  }
+  EXPECT_GT(wallTop, 13.4f) << "the walls are higher than the shelf";
+  for (int object = 0; object < firstRoomObject; ++object) {
+    SCOPED_TRACE(placements[object].name);
+    const Box& box = scene[object].box;
+    EXPECT_GE(box.low.x, floorBox.low.x);
+    EXPECT_LE(box.high.x, floorBox.high.x);
+    EXPECT_GE(box.low.z, floorBox.low.z);
+    EXPECT_LE(box.high.z, floorBox.high.z);
+    EXPECT_GE(box.low.y, floorBox.high.y - 1e-4f) << "not below the floor";
+    EXPECT_LT(box.high.y, wallTop);
+    std::vector<glm::vec3> points = scene[object].world;
+    std::sort(points.begin(), points.end(), [](const glm::vec3& a, const glm::vec3& b) {
+      return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    int unenclosed = 0;
+    for (const glm::vec3& p : points) {
+      for (int step = 0; step < 8; ++step) {
+        const float angle = static_cast<float>(step) * 0.78539816f;  // pi / 4
+        const glm::vec3 direction(std::cos(angle), 0.0f, std::sin(angle));
+        float nearest = INFINITY;
+        for (int wall = firstRoomObject; wall < floorObject && nearest == INFINITY; ++wall) {
+          nearest = rayDistance(scene[wall].world, p, direction);
+        }
+        if (nearest == INFINITY && ++unenclosed <= 5) {
+          ADD_FAILURE() << "no wall from " << p.x << ", " << p.y << ", " << p.z << " towards "
+                        << direction.x << ", " << direction.z;
+        }
+      }
+    }
+    EXPECT_EQ(unenclosed, 0) << "rays that leave the room (the first five are shown)";
+  }
 }
 
 TEST(RoomGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {

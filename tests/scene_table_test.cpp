@@ -9,7 +9,6 @@
 #include <cmath>
 #include <string>
 
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 
@@ -82,24 +81,77 @@ TEST_F(SceneTable, BackWallHasTheNotQuiteRightAngleInItsColumns) {
   expectColumns(objects[9].worldMatrix, columns, 0.000005f);
 }
 
+// Every object's world matrix, column by column (the translation last), to four decimals.
+// Worked out apart from glm and the table's code: each operation of the object's row written
+// out as a 4 x 4 matrix (the rotations by Rodrigues' formula about the normalised axis),
+// multiplied in order in double precision and rounded. The tiny terms (0.0001, 0.0003) are
+// 1.5708 not being pi/2, times the scale.
+TEST_F(SceneTable, EveryObjectsWorldMatrixToFourDecimals) {
+  struct Case {
+    const char* name;
+    glm::vec3 columns[4];
+  };
+  const Case cases[sceneObjectCount] = {
+      {"suzanne", {{0, 0, 1}, {0.4794f, 0.8776f, 0}, {-0.8776f, 0.4794f, 0}, {-4.7f, 3.8f, -0.3f}}},
+      {"airplane",
+       {{-0.0673f, 0.0339f, -0.0657f}, {0.0197f, 0.0939f, 0.0283f}, {0.0713f, 0.0061f, -0.0699f},
+        {0, 11, 0}}},
+      {"toy car", {{-0.0801f, 0, 0.0598f}, {0, 0.1f, 0}, {-0.0598f, 0, -0.0801f}, {-5, 13.4f, -1}}},
+      {"warship", {{0.054f, 0, 0.0841f}, {0, 0.1f, 0}, {-0.0841f, 0, 0.054f}, {-2, 8.65f, 1}}},
+      {"books", {{0, 0, -10}, {0, 10, 0}, {10, 0, 0}, {-2, 3.2f, 0}}},
+      {"cardboard box", {{0, 0, -0.75f}, {0, 0.75f, 0}, {0.75f, 0, 0}, {3, 3.2f, -1}}},
+      {"shelf", {{-0.0001f, 0, -20}, {0, 20, 0}, {20, 0, -0.0001f}, {0, 0, 0}}},
+      {"sailing ship", {{0.054f, 0, -0.0841f}, {0, 0.1f, 0}, {0.0841f, 0, 0.054f}, {4, 8.55f, -1}}},
+      {"snow globe", {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {4, 13.6f, 0}}},
+      {"back wall", {{10, 0, 0}, {0, -0.0001f, 10}, {0, -25, 0}, {0, 25, -3.5f}}},
+      {"right wall",
+       {{-0.0001f, 25, 0}, {-20.6334f, -0.0001f, 5.6464f}, {14.1161f, 0.0001f, 8.2534f},
+        {22, 25, 4.5f}}},
+      {"left wall",
+       {{-0.0001f, -25, 0}, {20.6334f, -0.0001f, 5.6464f}, {-14.1161f, 0.0001f, 8.2534f},
+        {-22, 25, 4.5f}}},
+      {"right front wall",
+       {{-0.0003f, 25, 0}, {-66.8736f, -0.0001f, -2.9552f}, {-20.6864f, 0, 9.5534f},
+        {18, 25, 20}}},
+      {"left front wall",
+       {{-0.0003f, -25, 0}, {66.8736f, -0.0001f, -2.9552f}, {20.6864f, 0, 9.5534f},
+        {-18, 25, 20}}},
+      {"floor", {{40, 0, 0}, {0, 10, 0}, {0, 0, 20}, {0, 0.5f, 16.5f}}},
+  };
+  for (std::size_t i = 0; i < sceneObjectCount; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const glm::vec3(&c)[4] = cases[i].columns;
+    const glm::vec4 columns[4] = {glm::vec4(c[0], 0), glm::vec4(c[1], 0), glm::vec4(c[2], 0),
+                                  glm::vec4(c[3], 1)};
+    // Half a unit of the last decimal, and float's rounding of the products.
+    expectColumns(objects[i].worldMatrix, columns, 0.00006f);
+  }
+}
+
 TEST_F(SceneTable, ShelfIsTheRotationThenTheScale) {
-  const glm::mat4 rotation = glm::rotate(glm::mat4(1.0f), 1.5708f, glm::vec3(0, 1, 0));
-  EXPECT_EQ(objects[6].worldMatrix, glm::scale(rotation, glm::vec3(20.0f)));
+  // Turned by 1.5708 about y (cos 1.5708 = -0.0000037, sin 1.5708 = 1.0000000), then scaled
+  // by 20: local x along world -z, local z along world +x, 20 long each.
+  const glm::vec4 columns[4] = {
+      {-0.0000735f, 0, -20, 0}, {0, 20, 0, 0}, {20, 0, -0.0000735f, 0}, {0, 0, 0, 1}};
+  expectColumns(objects[6].worldMatrix, columns, 0.000002f);
 }
 
 TEST_F(SceneTable, AirplaneTiltsAboutTheNormalisedDiagonalAxis) {
-  glm::mat4 expected = glm::translate(glm::mat4(1.0f), glm::vec3(0, 11, 0));
-  expected = glm::rotate(expected, 2.0f, glm::vec3(0, 1, 0));
-  expected = glm::rotate(expected, 0.5f, glm::vec3(0, 0.70710678f, 0.70710678f));
-  expected = glm::scale(expected, glm::vec3(0.1f));
-  const glm::vec4 columns[4] = {expected[0], expected[1], expected[2], expected[3]};
+  // The product of the turn by 2 about y, the tilt by 0.5 about (0, 1, 1) / sqrt(2) and the
+  // scale by 0.1, worked out as above to seven decimals. About the unnormalised axis the
+  // columns would not be 0.1 long.
+  const glm::vec4 columns[4] = {{-0.0673460f, 0.0339005f, -0.0656908f, 0},
+                                {0.0196733f, 0.0938791f, 0.0282785f, 0},
+                                {0.0712565f, 0.0061209f, -0.0698931f, 0},
+                                {0, 11, 0, 1}};
   expectColumns(objects[1].worldMatrix, columns, 1e-6f);
 }
 
 TEST_F(SceneTable, SideWallPairsAreMirrorImagesAcrossTheMiddle) {
   // Within a pair only the sign of x in the translation and of the angle about z differ:
   // each wall is the other mirrored through the plane x = 0, rotations about x alike.
-  const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
+  glm::mat4 mirror(1.0f);
+  mirror[0][0] = -1.0f;
   for (const auto& pair : {std::pair<int, int>{10, 11}, std::pair<int, int>{12, 13}}) {
     const glm::mat4 mirrored = mirror * objects[pair.first].worldMatrix * mirror;
     const glm::mat4& other = objects[pair.second].worldMatrix;

@@ -5,9 +5,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,32 @@ GLuint attachedShader(GLuint program, GLenum type) {
     if (static_cast<GLenum>(shaderType) == type) return shader;
   }
   return 0;
+}
+
+// The shader and program objects that exist, as the driver tells them (glIsShader,
+// glIsProgram) over the first 4096 names: what a builder leaves behind shows here.
+std::vector<GLuint> liveShadersAndPrograms() {
+  std::vector<GLuint> live;
+  for (GLuint name = 1; name <= 4096; ++name) {
+    if (glIsShader(name) || glIsProgram(name)) live.push_back(name);
+  }
+  return live;
+}
+
+// The shader stages attached to `program`, by the driver's GL_SHADER_TYPE, in name order,
+// with each shader's compile status and whether it is flagged for deletion.
+struct AttachedStage {
+  GLenum type;
+  GLint compiled;
+  GLint deleteFlagged;
+  bool operator==(const AttachedStage& other) const {
+    return type == other.type && compiled == other.compiled &&
+           deleteFlagged == other.deleteFlagged;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const AttachedStage& stage) {
+  return out << "{type 0x" << std::hex << stage.type << std::dec << ", compiled " << stage.compiled
+             << ", flagged " << stage.deleteFlagged << "}";
 }
 
 // Records the builders' shader and program calls by wrapping GLEW's entry points; each
@@ -172,6 +200,7 @@ Built buildCompute(const std::string& compute) {
 }
 
 TEST(ShaderProgram, validFilesPrintThreeLinesAndLink) {
+  const std::vector<GLuint> liveBefore = liveShadersAndPrograms();
   CallRecorder recorder;
   const Built built = buildTwoStage(vertexPath, fragmentPath);
   EXPECT_EQ(built.printed, "Compiling shader : " + vertexPath + "\nCompiling shader : " +
@@ -190,10 +219,36 @@ TEST(ShaderProgram, validFilesPrintThreeLinesAndLink) {
     EXPECT_EQ(deleted, GL_TRUE);
   }
   EXPECT_EQ(attachedShaders(built.program).size(), 2u);
+  // As the driver holds them: a compiled vertex and fragment shader, both flagged for
+  // deletion, each with its file's text; nothing else new but the program.
+  std::vector<AttachedStage> stages;
+  for (GLuint shader : attachedShaders(built.program)) {
+    AttachedStage stage{};
+    GLint type = 0;
+    glGetShaderiv(shader, GL_SHADER_TYPE, &type);
+    stage.type = GLenum(type);
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &stage.compiled);
+    glGetShaderiv(shader, GL_DELETE_STATUS, &stage.deleteFlagged);
+    stages.push_back(stage);
+  }
+  std::sort(stages.begin(), stages.end(),
+            [](const AttachedStage& a, const AttachedStage& b) { return a.type < b.type; });
+  EXPECT_EQ(stages, (std::vector<AttachedStage>{{GL_FRAGMENT_SHADER, GL_TRUE, GL_TRUE},
+                                                {GL_VERTEX_SHADER, GL_TRUE, GL_TRUE}}));
+  const GLuint vertex = attachedShader(built.program, GL_VERTEX_SHADER);
+  EXPECT_EQ(shaderSource(vertex).find("#version"), 0u) << shaderSource(vertex);
+  std::vector<GLuint> expectedLive = liveBefore;
+  expectedLive.push_back(built.program);
+  for (GLuint shader : attachedShaders(built.program)) expectedLive.push_back(shader);
+  std::sort(expectedLive.begin(), expectedLive.end());
+  EXPECT_EQ(liveShadersAndPrograms(), expectedLive);
   glDeleteProgram(built.program);
+  // Flagged for deletion, the shaders go with the program.
+  EXPECT_EQ(liveShadersAndPrograms(), liveBefore);
 }
 
 TEST(ShaderProgram, missingVertexFileReportsAndReturnsZero) {
+  const std::vector<GLuint> liveBefore = liveShadersAndPrograms();
   CallRecorder recorder;
   const Built built = buildTwoStage(missingPath, fragmentPath);
   EXPECT_EQ(built.program, 0u);
@@ -211,6 +266,8 @@ TEST(ShaderProgram, missingVertexFileReportsAndReturnsZero) {
             "Impossible to open " + missingPath +
                 ". Are you in the right directory ? See README.md !\n");
   EXPECT_EQ(withGeometry, 0u);
+  // Nothing is left behind in the driver.
+  EXPECT_EQ(liveShadersAndPrograms(), liveBefore);
 }
 
 // A missing fragment file is compiled as empty source: no open-failure message, its
@@ -274,6 +331,7 @@ TEST(ShaderProgram, logLengthOfOnePrintsAnEmptyLine) {
 }
 
 TEST(ShaderProgram, geometryProgramCompilesThreeStagesAndDetachesThem) {
+  const std::vector<GLuint> liveBefore = liveShadersAndPrograms();
   CallRecorder recorder;
   testing::internal::CaptureStdout();
   const GLuint program = buildShaderProgramWithGeometry(vertexPath.c_str(), fragmentPath.c_str(),
@@ -290,7 +348,14 @@ TEST(ShaderProgram, geometryProgramCompilesThreeStagesAndDetachesThem) {
                 "compile fragment", "compile geometry", "create program", "attach vertex",
                 "attach fragment", "attach geometry", "link", "detach vertex", "detach fragment",
                 "detach geometry", "delete vertex", "delete fragment", "delete geometry"}));
+  // Detached and deleted, the three shaders are gone from the driver: only the program is
+  // new.
+  std::vector<GLuint> expectedLive = liveBefore;
+  expectedLive.push_back(program);
+  std::sort(expectedLive.begin(), expectedLive.end());
+  EXPECT_EQ(liveShadersAndPrograms(), expectedLive);
   glDeleteProgram(program);
+  EXPECT_EQ(liveShadersAndPrograms(), liveBefore);
 }
 
 // Each line read is followed by one line feed: a final line feed gives one more, empty
@@ -341,6 +406,7 @@ TEST(ShaderProgram, computeProgramPrintsTwoLinesAndNoLogs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CallRecorder::events().clear();
+    const std::vector<GLuint> liveBefore = liveShadersAndPrograms();
     const Built built = buildCompute(writeTemporary("step.comp", c.content));
     EXPECT_EQ(built.printed, "Compiling compute shader.\nLinking program\n");
     ASSERT_NE(built.program, 0u);
@@ -349,7 +415,12 @@ TEST(ShaderProgram, computeProgramPrintsTwoLinesAndNoLogs) {
     EXPECT_EQ(CallRecorder::events(),
               (std::vector<std::string>{"create compute", "compile compute", "create program",
                                         "attach compute", "link", "delete compute"}));
+    // The compute shader, flagged for deletion, goes with its program.
+    GLint flagged = GL_FALSE;
+    glGetShaderiv(attachedShader(built.program, GL_COMPUTE_SHADER), GL_DELETE_STATUS, &flagged);
+    EXPECT_EQ(flagged, GL_TRUE);
     glDeleteProgram(built.program);
+    EXPECT_EQ(liveShadersAndPrograms(), liveBefore);
   }
 
   const Built broken = buildCompute(shaders + "syntax_error.comp");

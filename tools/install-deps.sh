@@ -64,6 +64,7 @@ test_packages=(
   libtinyobjloader-dev libmeshoptimizer-dev              # peers the benchmarks measure against
   desktop-file-utils                                     # checks the desktop entry
   help2man man-db                                        # the manual page, and its check
+  locales                                                # localedef's data: the OBJ reader's test in a German locale
 )
 # The Wayland tests, on Debian 13 only (its GLFW 3.4 opens Wayland windows; Debian 12's draws
 # through X11 alone): a headless compositor, the client library and libxkbcommon for the tests'
