@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "demo_clock.h"
 #include "particle_system.h"
 
 namespace {
@@ -21,19 +22,22 @@ void seedOnTheCpu(benchmark::State& state) {
 }
 BENCHMARK(seedOnTheCpu)->Unit(benchmark::kMillisecond);
 
+// A frame of the tour at 30 frames a second, as the particle step takes it.
+const float frameDelta = float(tourFrameStep);
+
 // The particle system, after `warmSteps` steps of 1/30 s, in the state the frame loop sees.
 ParticleSystem snowAfter(int warmSteps) {
   ParticleSystem system;
   buildParticlePrograms(system);
   createParticleBuffersAt(system, 42);
-  for (int i = 0; i < warmSteps; ++i) stepParticles(system, 1.0f / 30.0f);
+  for (int i = 0; i < warmSteps; ++i) stepParticles(system, frameDelta);
   return system;
 }
 
 // One step includes its wait for the 4-byte count, so it measures the whole dispatch.
 void computeStep(benchmark::State& state) {
   ParticleSystem system = snowAfter(0);
-  for (auto _ : state) stepParticles(system, 1.0f / 30.0f);
+  for (auto _ : state) stepParticles(system, frameDelta);
   state.counters["liveCount"] = system.liveCount;
   releaseParticleSystem(system);
 }
