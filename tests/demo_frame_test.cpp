@@ -21,6 +21,7 @@
 #include "readback.h"
 #include "pass_timer.h"
 #include "test_files.h"
+#include "test_geometry.h"
 
 namespace {
 
@@ -46,20 +47,7 @@ fs::path makeRunDirectory() {
 // Whether the ray from `origin` along `direction` meets one of `triangles` (three corners
 // each) in front of the origin.
 bool rayMeets(const std::vector<glm::vec3>& triangles, glm::vec3 origin, glm::vec3 direction) {
-  for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
-    const glm::vec3 e1 = triangles[i + 1] - triangles[i], e2 = triangles[i + 2] - triangles[i];
-    const glm::vec3 p = glm::cross(direction, e2);
-    const float det = glm::dot(e1, p);
-    if (std::abs(det) < 1e-12f) continue;
-    const glm::vec3 s = origin - triangles[i];
-    const float u = glm::dot(s, p) / det;
-    if (u < 0.0f || u > 1.0f) continue;
-    const glm::vec3 q = glm::cross(s, e1);
-    const float v = glm::dot(direction, q) / det;
-    if (v < 0.0f || u + v > 1.0f) continue;
-    if (glm::dot(e2, q) / det > 0.0f) return true;
-  }
-  return false;
+  return std::isfinite(rayDistance(triangles, origin, direction));
 }
 
 // Where the frame's picture must be the clear colour and where it must not, worked out by
