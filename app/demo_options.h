@@ -24,7 +24,7 @@ enum class Vsync { driverDefault, on, off };
 const char* vsyncName(Vsync vsync);
 
 // The work each frame does. The defaults are the demo's own; each value given is checked
-// against the driver's limits once the context exists (checkOptionsAgainstDriver).
+// against the driver's limits once the context exists (startDemo).
 struct QualityOptions {
   int particles = 100000;     // the flake buffers' capacity, 1 or more
   int shadowMapSize = 2048;   // texels on each side of the shadow map, 1 or more

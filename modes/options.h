@@ -21,7 +21,7 @@ struct BenchmarkOptions {
 };
 
 // The video: the tour drawn on a fixed clock of 1/fps s a frame, from one tour time to
-// another, into a file that the file name's ending chooses (video_output.h).
+// another, into a file that the file name's ending chooses (video_encoder.h).
 struct VideoOptions {
   bool enabled = false;
   std::string file;    // as given: NAME.mp4, NAME.webm, or FOLDER/ for numbered PNGs

@@ -1,7 +1,7 @@
 // The video mode: the tour drawn on a fixed clock of 1/fps s a frame, off-screen at a size of
 // its own, each frame resolved and read back through a ring of pixel-pack buffers (the frame
 // read is a few frames old, so that reading never waits on the frame being drawn) and handed
-// to the video's writer (video_output.h). The same command gives the same file.
+// to the video's writer (video_encoder.h). The same command gives the same file.
 #pragma once
 
 #include "options.h"

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Controls, ScreenshotNamesTakeTheNextFreeNumber) {
-  const fs::path folder = makeScratchFolder("controls_test");
+  const fs::path folder = makeScratchFolder("keys_test");
   const std::string stamp = "20261216-141500";
   const auto named = [&](const char* file) { return (folder / file).string(); };
   EXPECT_EQ(freeScreenshotName(folder.string(), stamp), named("room_demo-20261216-141500.png"));

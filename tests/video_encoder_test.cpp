@@ -24,7 +24,7 @@ struct ScratchFolder {
   fs::path path;
   ScratchFolder() {
     path = fs::temp_directory_path() /
-           ("video_output_test-" + std::to_string(std::rand()) + "-" +
+           ("video_encoder_test-" + std::to_string(std::rand()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(path);
     fs::create_directories(path);
