@@ -91,7 +91,7 @@ std::string startFfmpeg(VideoOutput& output) {
   return {};
 }
 
-// Closes the pipe and waits for ffmpeg; its exit status, or -1 when it did not exit.
+// Closes the pipe and waits for ffmpeg; its wait status (0 when none was started).
 int waitForFfmpeg(VideoOutput& output) {
   if (output.pipe >= 0) ::close(output.pipe);
   output.pipe = -1;
@@ -100,7 +100,22 @@ int waitForFfmpeg(VideoOutput& output) {
   while (waitpid(pid_t(output.process), &status, 0) < 0 && errno == EINTR) {
   }
   output.process = 0;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
+}
+
+// How ffmpeg ended, after "ffmpeg ", when it did not succeed; an empty string when it did.
+std::string ffmpegEnding(int status) {
+  if (WIFEXITED(status)) {
+    const int code = WEXITSTATUS(status);
+    return code == 0 ? std::string() : "ended with status " + std::to_string(code);
+  }
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* name = strsignal(signal);
+    return "was ended by signal " + std::to_string(signal) +
+           (name != nullptr ? " (" + std::string(name) + ")" : std::string());
+  }
+  return "ended with wait status " + std::to_string(status);
 }
 
 }  // namespace
@@ -131,11 +146,10 @@ std::string writeToEncoder(VideoOutput& output, const std::uint8_t* data, std::s
 
 std::string finishEncoder(VideoOutput& output, const std::string& writerFailure) {
   std::string failure = writerFailure;
-  const int status = waitForFfmpeg(output);
+  const std::string ending = ffmpegEnding(waitForFfmpeg(output));
   const std::string said = lastLineOf(output.ffmpegLog);
-  if (status != 0 || !failure.empty()) {
-    failure = "ffmpeg " +
-              (status != 0 ? "ended with status " + std::to_string(status) : std::string("failed")) +
+  if (!ending.empty() || !failure.empty()) {
+    failure = "ffmpeg " + (!ending.empty() ? ending : std::string("failed")) +
               (said.empty() ? (failure.empty() ? "" : ": " + failure) : ": " + said);
   }
   std::remove(output.ffmpegLog.c_str());

@@ -67,10 +67,15 @@ float recentWallMs(const Overlay& overlay, int count) {
   return sum / float(count);
 }
 
-void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptions& options) {
+// Builds ImGui's frame of the panel; then draws it, or with `draw` false only lays it out.
+void buildOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptions& options,
+                        bool draw) {
   ImGui_ImplOpenGL3_NewFrame();
   if (overlay.windowBackEnd) {
     ImGui_ImplGlfw_NewFrame();
+    // Two frames within one clock tick (the layout and the drawn one) would have no time.
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.DeltaTime <= 0.0f) io.DeltaTime = 1e-6f;
   } else {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(float(demo.framebufferWidth), float(demo.framebufferHeight));
@@ -127,6 +132,10 @@ void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptio
   ImGui::Separator();
   ImGui::TextUnformatted(keysHelp);
   ImGui::End();
+  if (!draw) {
+    ImGui::EndFrame();
+    return;
+  }
   ImGui::Render();
   // Over the resolved picture: the window's back buffer whatever the frame drew into, or
   // off-screen the framebuffer that is read back.
@@ -134,11 +143,20 @@ void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptio
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+// The panel in the frame, from the first frame it is shown in: laid out first when it has
+// just been shown.
+void drawOverlayWindow(Overlay& overlay, const Demo& demo, const DemoOptions& options) {
+  if (!overlay.laidOut) buildOverlayWindow(overlay, demo, options, false);
+  overlay.laidOut = true;
+  buildOverlayWindow(overlay, demo, options, true);
+}
+
 }  // namespace
 
 void toggleOverlay(Overlay& overlay, Demo& demo) {
   if (!overlay.created) createOverlay(overlay, demo);
   overlay.shown = !overlay.shown;
+  overlay.laidOut = false;
   overlay.lastFrameStart = {};
 }
 

@@ -20,6 +20,9 @@ struct Overlay {
   bool created = false;  // ImGui's context, its back-ends and the pass timer exist
   bool windowBackEnd = false;  // ImGui's GLFW back-end is in use: the frame is the window's
   bool shown = false;
+  // ImGui has sized the panel since it was last shown: a window that sizes itself to its
+  // contents is hidden in its first frame, which measures them.
+  bool laidOut = false;
   PassTimer timer;
   std::vector<PassTimes> timesRead;  // the timer's results not yet taken into the graph
   PassTimes latest;                  // the last frame whose GPU times are known

@@ -61,7 +61,9 @@ std::string makeContextOn(EGLDisplay display, bool debug, HeadlessContext& out) 
   EGLConfig config = EGL_NO_CONFIG_KHR;
   if (!hasExtension(extensions, "EGL_KHR_no_config_context") &&
       !hasExtension(extensions, "EGL_MESA_configless_context")) {
-    const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    // Any surface type: the context draws into no surface, and EGL's default (a window)
+    // matches no config on a display that has no windows, as Mesa's surfaceless one.
+    const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
     EGLint found = 0;
     if (eglChooseConfig(display, wanted, &config, 1, &found) != EGL_TRUE || found < 1) {
       return fail("no OpenGL config");
