@@ -2,8 +2,8 @@
 # demo_headless.sh DEMO: the benchmark and the video with no display server, each run with
 # DISPLAY and WAYLAND_DISPLAY unset (the suite's virtual display is used by two runs only: the
 # X11 benchmark the headless one is compared with, and a video shown in a window):
-#   - the headless benchmark's last frame matches the same benchmark's on X11 within the
-#     golden images' tolerance, and its header says it ran headless;
+#   - the headless benchmark's last frame has exactly the pixels of the same benchmark's on X11
+#     (the same driver), and its header says it ran headless;
 #   - a video as a folder of PNGs: its frame at tour time t is byte for byte the benchmark's
 #     screenshot at t, both at 30 frames a second;
 #   - two short H.264 videos are byte-identical, with the frames, size, codec and pixel format
@@ -45,11 +45,12 @@ header=$(grep -m 1 '^window: ' headless.out)
   fail "the headless benchmark says \"$header\""
 echo "headless: $header; $(benchmark_summary headless.csv)"
 echo "x11: $(grep -m 1 '^window: ' x11.out); $(benchmark_summary x11.csv)"
-read -r differing largest < <(frames_differ headless.png x11.png "$scratch")
-echo "headless against x11, shrunk to 320x180: $differing of 57600 pixels differ by more than" \
-  "5/255 (largest difference $largest/255; at most 57 may)"
-frames_within_tolerance "$differing" ||
-  fail "the headless frame differs from the X11 frame in more than 0.1% of its pixels"
+# The same driver draws both: the same pixels, exactly.
+if said=$(same_pixels headless.png x11.png); then
+  echo "headless against x11: the same pixels"
+else
+  fail "the headless frame is not the X11 frame's pixels: $said"
+fi
 colours=$(identify -format '%k' headless.png)
 [ "${colours:-0}" -ge 1000 ] || fail "the headless frame has $colours colours: not the room"
 
