@@ -40,9 +40,10 @@ constexpr long allowedPixelsPerTenThousand = 1;
 // The snow is seeded with the C library's rand(), whose numbers differ from one C library to
 // another (Windows' RAND_MAX is 32767, glibc's 2^31 - 1): on Windows the frames that show snow
 // are compared with references of their own, in golden/windows/ (remade by
-// tools/windows/make-golden.sh, which captures the same frames).
+// tools/windows/make-golden.sh, which captures the same frames). At 27 s the globe is small in
+// the picture, but its snow still differs from Linux's in 424 pixels, in regions of up to 50.
 #if defined(_WIN32)
-constexpr int framesWithSnow[] = {15};
+constexpr int framesWithSnow[] = {15, 27};
 #endif
 
 // The reference image of the tour frame at `seconds`.
