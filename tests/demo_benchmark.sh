@@ -27,7 +27,8 @@ header='frame,tour_s,wall_ms,cpu_ms,gpu_shadow_ms,gpu_shaded_ms,gpu_particle_dra
 # settles or runs out of life starts again at the top: shader/NewParticle.computeshader), so
 # every row has exactly 100000.
 # (Before 13.7 s the step makes no GL call, yet llvmpipe reports about the particle draw's
-# time for it: its query is not checked there.)
+# time for it: its query is not checked there, and on llvmpipe a step that never runs still
+# shows a time.)
 check_csv() {
   tr -d '\r' <"$1" | awk -F, -v rows="$2" -v first="$3" -v header="$header" '
     NR == 1 { if ($0 != header) { print "header is \"" $0 "\""; bad = 1 }; next }

@@ -3,8 +3,9 @@
 # X11. Under tests/wayland_session.sh, `DEMO --benchmark=30` full screen must end with status 0,
 # say in its header that it ran full screen at 1920x1080 on wayland, and print no GL debug
 # message of type Error and no word of missing window decorations; then the same run on a virtual X display of its own (xvfb-run,
-# --window-system x11). The two last frames, drawn by the same driver, must have exactly the
-# same pixels (the count of differing ones is printed when not). Each frame must be a picture, not one colour (a read-back of an empty
+# --window-system x11). The two last frames, each shrunk to 320x180 by averaging, may differ in
+# at most 0.1% of their pixels by more than 5/255 in a channel (they are drawn into different
+# framebuffers: see below); the count is printed. Each frame must be a picture, not one colour (a read-back of an empty
 # buffer). On a failure both frames are left in wayland_benchmark/ in the working folder.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -52,12 +53,16 @@ for name in wayland x11; do
   [ "${colours:-0}" -ge 1000 ] || fail "the last frame on $name has $colours colours: not the room"
 done
 
-# The same driver draws both: the same pixels, exactly.
-if said=$(same_pixels "$scratch/wayland.png" "$scratch/x11.png"); then
-  echo "wayland against x11: the same pixels"
-else
-  fail "the Wayland frame is not the X11 frame's pixels: $said"
-fi
+# Not the same drawing, though the same driver: on Debian 13 the Wayland run draws into the
+# window's own multisampled framebuffer and the X11 run into a framebuffer of the demo's,
+# which llvmpipe rasterises and resolves differently (measured: 5633 pixels differ, the same
+# as headless against an X11 window). Both shrunk as the golden images once were, then the
+# pixels whose largest channel difference exceeds 5/255.
+read -r differing largest < <(frames_differ "$scratch/wayland.png" "$scratch/x11.png" "$scratch")
+echo "wayland against x11, shrunk to 320x180: $differing of 57600 pixels differ by more than" \
+  "5/255 (largest difference $largest/255; at most 57 may)"
+frames_within_tolerance "$differing" ||
+  fail "the Wayland frame differs from the X11 frame in more than 0.1% of its pixels"
 if [ "$failed" -ne 0 ]; then
   mkdir -p wayland_benchmark && cp "$scratch"/{wayland,x11}.png wayland_benchmark/ &&
     echo "the two frames are in $(pwd)/wayland_benchmark/"
