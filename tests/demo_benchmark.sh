@@ -2,7 +2,7 @@
 # demo_benchmark.sh COMMAND...: the demo's benchmark (COMMAND, e.g. room_demo or wine
 # room_demo.exe, run from the build folder under a display). Two 30-frame runs end with
 # status 0 and the summary line; each CSV has the header and 30 rows at tour times k/30 s
-# with the whole snow alive; the two runs' last frames are the same picture, of the room. A
+# with all 100000 flakes alive, CPU and GPU time in every frame; the two runs' last frames are the same picture, of the room. A
 # start later in the tour times frames where the snow moves. In free look, without mouse
 # motion, frames a second apart match, in a focused window and in an unfocused full screen.
 # No run prints a GL error. Values beyond the parser's or the driver's limits end with status
@@ -19,8 +19,16 @@ summary='^frames [0-9]+, median [0-9.]+ ms, mean [0-9.]+ ms, p95 [0-9.]+ ms, p99
 header='frame,tour_s,wall_ms,cpu_ms,gpu_shadow_ms,gpu_shaded_ms,gpu_particle_draw_ms,gpu_particle_step_ms,flakes'
 
 # check_csv FILE ROWS FIRST: the header, then ROWS rows of frames FIRST, FIRST+1, ... at tour
-# time frame/30, every time a number of milliseconds, the live flakes 1 to 100000; prints the
-# largest particle-step GPU time.
+# time frame/30, every time a number of milliseconds, and prints the largest particle-step GPU
+# time. Every frame took wall time and CPU time, and its shadow, shaded and particle-draw
+# passes GPU time. The particle step runs from 13.7 s of tour on (particleStartDelay in
+# app/demo.h): from 13.8 s on its GPU time must be more than 0. The flakes: every one of the
+# 100000 is seeded before the first frame, and a step writes every flake it reads (one that
+# settles or runs out of life starts again at the top: shader/NewParticle.computeshader), so
+# every row has exactly 100000.
+# (Before 13.7 s the step makes no GL call, yet llvmpipe reports about the particle draw's
+# time for it: its query is not checked there, and on llvmpipe a step that never runs still
+# shows a time.)
 check_csv() {
   tr -d '\r' <"$1" | awk -F, -v rows="$2" -v first="$3" -v header="$header" '
     NR == 1 { if ($0 != header) { print "header is \"" $0 "\""; bad = 1 }; next }
@@ -34,7 +42,14 @@ check_csv() {
         print "frame " $1 ": field " f " is \"" $f "\""; bad = 1
       }
       if ($3 + 0 <= 0) { print "frame " $1 " took no wall time"; bad = 1 }
-      if ($9 < 1 || $9 > 100000) { print "frame " $1 " has " $9 " flakes"; bad = 1 }
+      if ($4 + 0 <= 0) { print "frame " $1 " took no CPU time"; bad = 1 }
+      for (f = 5; f <= 7; ++f) if ($f + 0 <= 0) {
+        print "frame " $1 ": no GPU time in field " f; bad = 1
+      }
+      if ($2 + 0 >= 13.8 && $8 + 0 <= 0) {
+        print "frame " $1 " at " $2 " s: the particle step took no GPU time"; bad = 1
+      }
+      if ($9 != 100000) { print "frame " $1 " has " $9 " flakes, not all 100000"; bad = 1 }
       if ($8 + 0 > step) step = $8 + 0
     }
     END {

@@ -2,8 +2,10 @@
 # demo_headless.sh DEMO: the benchmark and the video with no display server, each run with
 # DISPLAY and WAYLAND_DISPLAY unset (the suite's virtual display is used by two runs only: the
 # X11 benchmark the headless one is compared with, and a video shown in a window):
-#   - the headless benchmark's last frame matches the same benchmark's on X11 within the
-#     golden images' tolerance, and its header says it ran headless;
+#   - the headless benchmark's last frame matches the same benchmark's on X11 (its window's
+#     own framebuffer, which the driver draws otherwise) within the old shrunk tolerance, and
+#     its header says it ran headless; a PNG video headless and on X11 (both off-screen) are
+#     the same bytes, frame for frame;
 #   - a video as a folder of PNGs: its frame at tour time t is byte for byte the benchmark's
 #     screenshot at t, both at 30 frames a second;
 #   - two short H.264 videos are byte-identical, with the frames, size, codec and pixel format
@@ -45,6 +47,11 @@ header=$(grep -m 1 '^window: ' headless.out)
   fail "the headless benchmark says \"$header\""
 echo "headless: $header; $(benchmark_summary headless.csv)"
 echo "x11: $(grep -m 1 '^window: ' x11.out); $(benchmark_summary x11.csv)"
+# Not the same drawing: the X11 run draws into the window's own framebuffer, the headless one
+# into a framebuffer of the demo's, and llvmpipe rasterises and resolves the two differently
+# (5633 pixels differ, by up to 45/255, at 4 samples; 1856 at 0 samples, edges moved by a
+# pixel). They are compared with the old shrunk tolerance; the same drawing on the two
+# platforms is compared exactly below (the video, off-screen on both).
 read -r differing largest < <(frames_differ headless.png x11.png "$scratch")
 echo "headless against x11, shrunk to 320x180: $differing of 57600 pixels differ by more than" \
   "5/255 (largest difference $largest/255; at most 57 may)"
@@ -60,6 +67,19 @@ run shot "${headless[@]}" "$demo" --benchmark=1 --benchmark-from 14.3 --size 640
   --csv shot.csv --screenshot shot.png
 count=$(find frames -name 'frame-*.png' | wc -l)
 [ "$count" -eq 15 ] || fail "the PNG video has $count frames, not 15"
+# The same video on the X11 display: drawn off-screen there too, by the same driver through
+# GLX instead of EGL: the same bytes, every frame.
+run pngs-x11 "$demo" --video frames-x11/ --size 640x360 --fps 30 --video-from 14 --video-to 14.5
+same=0
+for frame in frames/frame-*.png; do
+  if cmp -s "$frame" "frames-x11/${frame#frames/}"; then
+    same=$((same + 1))
+  else
+    fail "the video's ${frame#frames/} differs between headless and X11: $(same_pixels "$frame" "frames-x11/${frame#frames/}")"
+  fi
+done
+echo "the PNG video headless and on X11: $same of $count frames the same bytes"
+[ "$same" -eq 15 ] || fail "only $same of the 15 frames of the PNG video are the same on X11"
 # Tour frame 429 (14.3 s) is the video's tenth frame.
 cmp -s frames/frame-000009.png shot.png ||
   fail "the video's frame at 14.3 s is not the benchmark's screenshot at 14.3 s"

@@ -6,8 +6,8 @@
 # RESIZER (resize_window.exe under Wine, which ignores a resize made from the X side) resizes
 # the window instead of xdotool.
 #   - P pauses: two pictures a second apart are equal;
-#   - F12's picture equals the X server's copy of the window (what the window shows), where
-#     the server holds one;
+#   - F12's picture equals the X server's copy of the window (what the window shows); a blank
+#     copy fails, but for zink, which presents past the X server;
 #   - F1 changes only the pixels inside the overlay's corner;
 #   - R (while paused) brings back the tour's first view: the capture tool's frame at 0 s;
 #   - a window resized from 640x480 to 800x600 is drawn whole;
@@ -150,9 +150,16 @@ if [[ "$parts" == *" full-screen "* ]]; then
   # the server (llvmpipe, Wine; on Wayland the compositor's output, which the full-screen window
   # fills); zink presents past the X server, and the copy is blank: the R case below still
   # compares F12 with the capture tool's resolved frame.
+  # Only zink (chosen by tools/gl-stack.sh through GALLIUM_DRIVER) is let off; elsewhere a
+  # blank or near-blank copy is a window that shows nothing, and fails.
   shown_picture "$scratch/shown.png" || fail "no picture of what the window shows"
-  if [ "$(identify -format '%k' "$scratch/shown.png")" -lt 16 ]; then
-    echo "F12: the X server holds no picture of this driver's window; not compared with it"
+  shown_colours=$(identify -format '%k' "$scratch/shown.png")
+  if [ "${shown_colours:-0}" -lt 16 ] && [ "$window_system" = x11 ] &&
+     [ "${GALLIUM_DRIVER:-}" = zink ]; then
+    echo "F12: zink presents past the X server, which holds no picture of the window" \
+      "($shown_colours colours); not compared with it"
+  elif [ "${shown_colours:-0}" -lt 16 ]; then
+    fail "the window shows $shown_colours colours: blank, not the room F12 saved"
   elif [ "$(differing "$a" "$scratch/shown.png")" = 0 ]; then
     echo "F12's picture equals the window's"
   else

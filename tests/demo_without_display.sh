@@ -32,9 +32,13 @@ check() {
 check "no display" \
   "Failed to initialize GLFW: ?*; with no display, --video FILE and --benchmark draw headless" \
   env -u DISPLAY -u WAYLAND_DISPLAY "$demo"
-if [ -n "${DISPLAY:-}" ]; then
-  check "OpenGL 3.3 only" \
-    "Failed to open GLFW window: the demo needs an OpenGL 4.5 core-profile context; *OpenGL 3.3*" \
-    env MESA_GL_VERSION_OVERRIDE=3.3 "$demo" --windowed
+# The OpenGL 3.3 case needs an X display: the suite's, or a virtual one of its own.
+if [ -z "${DISPLAY:-}" ]; then
+  virtual_display --background || { fail "OpenGL 3.3 only: no X display, and Xvfb did not start"; exit 1; }
+  trap 'rm -f "$err"; kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+  echo "OpenGL 3.3 only: on a virtual display of its own ($DISPLAY)"
 fi
+check "OpenGL 3.3 only" \
+  "Failed to open GLFW window: the demo needs an OpenGL 4.5 core-profile context; *OpenGL 3.3*" \
+  env MESA_GL_VERSION_OVERRIDE=3.3 "$demo" --windowed
 exit $failed

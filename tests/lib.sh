@@ -279,6 +279,17 @@ frames_differ() {
     "${difference[@]}" -format '%[fx:round(maxima*255)]\n' info:
 }
 
+# same_pixels A.png B.png: succeeds when the two pictures have the same size and every pixel the same (decoded: two PNG encoders may write the same pixels in other bytes); otherwise prints why (the number of differing pixels, or the two sizes) and fails. For two runs on the same driver, whose pictures must be exact.
+same_pixels() {
+  local sizes differing
+  sizes=$(identify -format '%wx%h ' "$1" "$2") || { echo "cannot read $1 or $2"; return 1; }
+  read -r -a sizes <<<"$sizes"
+  [ "${sizes[0]}" = "${sizes[1]}" ] || { echo "the sizes differ: ${sizes[0]} and ${sizes[1]}"; return 1; }
+  differing=$(compare -metric AE "$1" "$2" null: 2>&1) && [ "$differing" = 0 ] && return 0
+  echo "$differing of ${sizes[0]} pixels differ"
+  return 1
+}
+
 # frames_within_tolerance COUNT [PIXELS]: succeeds when COUNT differing pixels are at most 0.1% of PIXELS (default 57600, 320x180: 57 pixels).
 frames_within_tolerance() {
   [[ "$1" =~ ^[0-9]+$ ]] && [ "$1" -le $(( ${2:-57600} / 1000 )) ]

@@ -187,6 +187,17 @@ frames_within_tolerance "$differing" 2073600 && fail "2500 of 2073600 pixels pas
 frames_within_tolerance 2073 2073600 || fail "2073 of 2073600 pixels did not pass"
 frames_within_tolerance "" && fail "no count passed"
 
+# same_pixels: exact, decoded pixels; the PNG's bytes may differ.
+convert big.png -define png:compression-level=1 PNG24:big-other-bytes.png
+cmp -s big.png big-other-bytes.png && fail "same_pixels' case needs other bytes for the same pixels"
+same_pixels big.png big-other-bytes.png || fail "same_pixels: the same pixels in other bytes differ"
+convert big.png -fill 'rgb(0,0,1)' -draw 'point 1919,1079' big-one-off.png  # one pixel, 1/255
+said=$(same_pixels big.png big-one-off.png) && fail "same_pixels: a pixel off by 1/255 passed"
+[ "$said" = "1 of 1920x1080 pixels differ" ] || fail "same_pixels said '$said'"
+said=$(same_pixels big.png black.png) && fail "same_pixels: pictures of two sizes passed"
+[ "$said" = "the sizes differ: 1920x1080 and 320x180" ] || fail "same_pixels said '$said'"
+same_pixels big.png no-such.png >/dev/null 2>&1 && fail "same_pixels: a missing picture passed"
+
 # ---- The benchmark's summary from its CSV ----
 {
   echo "frame,tour_s,wall_ms,cpu_ms,gpu_shadow_ms,gpu_shaded_ms,gpu_particle_draw_ms,gpu_particle_step_ms,flakes"

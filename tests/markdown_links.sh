@@ -9,7 +9,8 @@
 # underscore dropped; each space a hyphen; the second heading with the same slug gets -1, the
 # third -2. Fenced code blocks and inline code spans are not read.
 # Prints one line per broken link, FILE:LINE: broken link TARGET (reason), and exits 1; with
-# none, one line saying how many links were checked, and exits 0. Uses bash, grep, sed and
+# none, one line saying how many links were checked, and exits 0; finding no link at all
+# exits 1. Uses bash, grep, sed and
 # awk (mawk is enough) only.
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -199,6 +200,11 @@ for doc in "${documents[@]}"; do
 done
 
 if [ "$broken" -gt 0 ]; then
+  exit 1
+fi
+# The documents link to one another and to the code: finding none means the reading failed.
+if [ "$checked" -eq 0 ]; then
+  echo "markdown_links.sh: no link found in ${#documents[@]} documents: nothing was checked"
   exit 1
 fi
 echo "markdown_links.sh: $checked links checked in ${#documents[@]} documents, none broken"

@@ -4,8 +4,8 @@
 # say in its header that it ran full screen at 1920x1080 on wayland, and print no GL debug
 # message of type Error and no word of missing window decorations; then the same run on a virtual X display of its own (xvfb-run,
 # --window-system x11). The two last frames, each shrunk to 320x180 by averaging, may differ in
-# at most 0.1% of their pixels by more than 5/255 in a channel (the golden images' tolerance);
-# the count is printed. Each frame must be a picture, not one colour (a read-back of an empty
+# at most 0.1% of their pixels by more than 5/255 in a channel (they are drawn into different
+# framebuffers: see below); the count is printed. Each frame must be a picture, not one colour (a read-back of an empty
 # buffer). On a failure both frames are left in wayland_benchmark/ in the working folder.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -53,8 +53,11 @@ for name in wayland x11; do
   [ "${colours:-0}" -ge 1000 ] || fail "the last frame on $name has $colours colours: not the room"
 done
 
-# Both shrunk as the golden images are, then the pixels whose largest channel difference
-# exceeds 5/255.
+# Not the same drawing, though the same driver: on Debian 13 the Wayland run draws into the
+# window's own multisampled framebuffer and the X11 run into a framebuffer of the demo's,
+# which llvmpipe rasterises and resolves differently (measured: 5633 pixels differ, the same
+# as headless against an X11 window). Both shrunk as the golden images once were, then the
+# pixels whose largest channel difference exceeds 5/255.
 read -r differing largest < <(frames_differ "$scratch/wayland.png" "$scratch/x11.png" "$scratch")
 echo "wayland against x11, shrunk to 320x180: $differing of 57600 pixels differ by more than" \
   "5/255 (largest difference $largest/255; at most 57 may)"

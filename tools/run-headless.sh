@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo on the current (virtual) display for a number of seconds, quits it with
 # Escape, and says where its output went. A demo that does not end within a minute of Escape
-# is ended, and the script fails.
+# is ended, and the script fails; so does one that printed no frame-time report.
 # Usage: run-headless.sh SECONDS BUILD_DIR
 set -uo pipefail
 . "$(dirname "$0")/../tests/lib.sh"
@@ -37,7 +37,14 @@ if [ "$errors" -gt 0 ]; then
   gl_error_in "$log" | sed 's/^/  /'
   [ "$status" -ne 0 ] || status=1
 fi
-echo "Last frame-time reports (milliseconds per frame, averaged over each second):"
-grep -E "$frame_report" "$log" | tail -n 5 | sed 's/^/  /'
+reports=$(demo_lines "$log" "$frame_report")
+if [ "$reports" -eq 0 ]; then
+  # A demo that drew no second of frames has not run, whatever its status.
+  echo "It printed no frame-time report (no 'ms/frame' line)."
+  [ "$status" -ne 0 ] || status=1
+else
+  echo "Last frame-time reports (milliseconds per frame, averaged over each second), $reports in all:"
+  grep -E "$frame_report" "$log" | tail -n 5 | sed 's/^/  /'
+fi
 echo "Its whole output: $log"
 exit $status

@@ -4,7 +4,8 @@
 # assert() on, for the programs and the tests alike. Runs the test suite there but for the
 # tests labelled `driver`, whose time goes to the OpenGL driver rather than to the project's
 # code (tests/CMakeLists.txt names them), then the demo for 40 seconds (past the particles'
-# start), and fails on any sanitizer report. The fuzz targets, built with the sanitizers
+# start), which must print frame-time reports and end within 3 minutes, and fails on any
+# sanitizer report. The fuzz targets, built with the sanitizers
 # whatever the build, are the suite's own (build/fuzz) when tools/test.sh has built them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,10 +29,17 @@ virtual_display \
 
 echo "Sanitized demo run, 40 seconds:"
 status=0
-virtual_display bash tools/run-headless.sh 40 build-sanitize || status=$?
+# 40 s of frames and at most a minute after Escape: past 3 minutes the run is ended.
+rm -f build-sanitize/demo-run.log
+timeout -k 10 180 bash -c '. tests/lib.sh; virtual_display bash tools/run-headless.sh 40 build-sanitize' ||
+  status=$?
+[ "$status" -ne 124 ] || echo "the sanitized demo run did not end within 3 minutes"
 if grep -E 'ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer' build-sanitize/demo-run.log; then
   echo "sanitizer report in the demo run (build-sanitize/demo-run.log)"
   exit 1
 fi
+reports=$(demo_lines build-sanitize/demo-run.log "$frame_report")
+[ "$reports" -ge 1 ] || { echo "the sanitized demo printed no frame-time report"; exit 1; }
+echo "$reports frame-time reports"
 [ "$status" -eq 0 ] || { echo "the sanitized demo ended with status $status"; exit 1; }
 echo "Sanitized demo run: no sanitizer report, status 0."
