@@ -24,8 +24,9 @@ trap 'rm -rf "$scratch"' EXIT
 : >"$scratch/empty.json"
 mkdir "$scratch/no-drivers"
 run_options=(--benchmark=1 --size 64x36 --screenshot "$scratch/frame.png" --csv "$scratch/frames.csv")
-# The preloaded library comes before a sanitizer's runtime in a sanitized build.
-preload=(LD_PRELOAD="$hide" ASAN_OPTIONS=verify_asan_link_order=0)
+# The preloaded library comes before a sanitizer's runtime in a sanitized build; the rest of
+# the sanitizer's options (no leak check of the GL driver's few bytes) stay as given.
+preload=(LD_PRELOAD="$hide" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 line_start="Failed to create a headless OpenGL 4.5 context through EGL: "
 
 # run WHERE ENV...: runs the benchmark with ENV, with no display (WHERE "no display") or on the
