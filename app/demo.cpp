@@ -171,6 +171,7 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
   const WindowOptions& window = options.window;
   const QualityOptions& quality = options.quality;
   keepFreedMemory();
+  demo.settings = options.settings;
 
   // Window and context.
   demo.abilities = windowSystemAbilities(window.system);

@@ -40,6 +40,10 @@ struct Demo {
   GLsync framesInFlight[2] = {};
   long framesFinished = 0;
 
+  // The settings in force (settings.h): the panel changes them between frames, and each
+  // frame hands each pass the values it needs.
+  Settings settings;
+
   int exitStatus = 0;  // after a failed start-up: the status the process should end with
 
   ReportClock clock;

@@ -64,6 +64,8 @@ void printSettings(const Demo& demo, const DemoOptions& options,
   std::printf("frames: %d from tour time %.3f s, 1/30 s apart, after %d warm-up frames%s\n",
               benchmark.frames, tourTimeOf(benchmark.firstFrame), benchmarkWarmUpFrames,
               options.overlay ? "; the overlay shown" : "");
+  const std::string changed = settingsChanged(demo.settings);
+  if (!changed.empty()) std::printf("settings: %s\n", changed.c_str());
   std::fflush(stdout);
 }
 

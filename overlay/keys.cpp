@@ -32,6 +32,15 @@ void onKey(DemoKey key, void* user) {
     case DemoKey::fullScreen:
       pending.fullScreen = !pending.fullScreen;
       break;
+    case DemoKey::settingsPanel:
+      pending.settingsPanel = !pending.settingsPanel;
+      break;
+    case DemoKey::shadowMapView:
+      pending.shadowMapView = !pending.shadowMapView;
+      break;
+    case DemoKey::wireframeView:
+      pending.wireframeView = !pending.wireframeView;
+      break;
     default:
       break;
   }
@@ -95,7 +104,13 @@ bool beforeFrame(Demo& demo, Controls& controls) {
   }
   if (pending.fullScreen) toggleFullScreen(demo.window, controls.windowedPlace);
   if (pending.overlay) toggleOverlay(controls.overlay, demo);
-  pending = PendingKeys{false, false, false, pending.screenshot, false};
+  if (pending.shadowMapView) demo.settings.view.shadowMap = !demo.settings.view.shadowMap;
+  if (pending.wireframeView) demo.settings.view.wireframe = !demo.settings.view.wireframe;
+  const bool screenshot = pending.screenshot;
+  const bool panel = pending.settingsPanel;
+  pending = PendingKeys{};
+  pending.screenshot = screenshot;
+  pending.settingsPanel = panel;  // taken by the panel (settings_panel.h)
   return followWindowSize(demo, controls);
 }
 
