@@ -43,7 +43,7 @@ int runInteractively(Demo& demo, const DemoOptions& options, const CommandLine& 
     drawControlledFrame(demo, controls, options);
     afterFrameDrawn(demo, controls);
     quit = finishFrame(demo);
-    afterFrameShown(demo);
+    afterFrameShown(demo, controls);
   }
   releaseOverlay(controls.overlay);
   return 0;

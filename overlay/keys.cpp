@@ -104,13 +104,12 @@ bool beforeFrame(Demo& demo, Controls& controls) {
   }
   if (pending.fullScreen) toggleFullScreen(demo.window, controls.windowedPlace);
   if (pending.overlay) toggleOverlay(controls.overlay, demo);
+  if (pending.settingsPanel) toggleSettingsPanel(controls.overlay, demo);
   if (pending.shadowMapView) demo.settings.view.shadowMap = !demo.settings.view.shadowMap;
   if (pending.wireframeView) demo.settings.view.wireframe = !demo.settings.view.wireframe;
   const bool screenshot = pending.screenshot;
-  const bool panel = pending.settingsPanel;
   pending = PendingKeys{};
   pending.screenshot = screenshot;
-  pending.settingsPanel = panel;  // taken by the panel (settings_panel.h)
   return followWindowSize(demo, controls);
 }
 
@@ -132,6 +131,6 @@ void afterFrameDrawn(Demo& demo, Controls& controls) {
   }
 }
 
-void afterFrameShown(Demo& demo) {
-  if (demoClockPaused()) putCursorAt(demo.window, cursorAnchorX, cursorAnchorY);
+void afterFrameShown(Demo& demo, const Controls& controls) {
+  if (demoClockPaused() && !controls.overlay.panelShown) putCursorAt(demo.window, cursorAnchorX, cursorAnchorY);
 }

@@ -55,9 +55,10 @@ void drawControlledFrame(Demo& demo, Controls& controls, const DemoOptions& opti
 // After the frame is drawn, before its swap: saves the picture if F12 was pressed.
 void afterFrameDrawn(Demo& demo, Controls& controls);
 
-// After the swap and the event poll: while paused, the cursor goes back to the camera's
-// anchor, so that a moving mouse does not turn the still camera.
-void afterFrameShown(Demo& demo);
+// After the swap and the event poll: while paused (and the settings panel is not shown), the
+// cursor goes back to the camera's anchor, so that a moving mouse does not turn the still
+// camera.
+void afterFrameShown(Demo& demo, const Controls& controls);
 
 // A name for a screenshot in `folder` that no file has yet: room_demo-YYYYMMDD-HHMMSS.png,
 // with -2, -3, ... before the extension when that is taken.

@@ -138,6 +138,8 @@ void holdCursorForCamera(GLFWwindow* window, double x, double y) {
   glfwSetCursorPos(window, x, y);
 }
 
+void freeCursor(GLFWwindow* window) { glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL); }
+
 void putCursorAt(GLFWwindow* window, double x, double y) { glfwSetCursorPos(window, x, y); }
 
 void swapWindow(GLFWwindow* window) { glfwSwapBuffers(window); }

@@ -55,6 +55,9 @@ void keepKeyPresses(GLFWwindow* window);
 // The camera's cursor: hidden and unbounded, starting at (x, y).
 void holdCursorForCamera(GLFWwindow* window, double x, double y);
 
+// The cursor shown and free, as the desktop's (for the settings panel).
+void freeCursor(GLFWwindow* window);
+
 // Puts the cursor at (x, y) in window coordinates.
 void putCursorAt(GLFWwindow* window, double x, double y);
 
