@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <vector>
 
 #include "camera.h"
 #include "demo_clock.h"
 #include "readback.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 
@@ -167,6 +171,118 @@ TEST(SettingsViews, EachViewAndLookDrawsWhatItShouldAndTheDefaultsGiveTheSamePix
   // Back to every default (the map made again at 2048): the demo's own pixels exactly.
   EXPECT_EQ(pixelsDiffering(drawAt16(demo, defaults), own), 0);
   EXPECT_EQ(demo.shadowMapPass.size, 2048);
+  EXPECT_EQ(glErrorMessagesSeen(), "") << "the driver reported GL errors";
+}
+
+// The frame at tour time `at` with `settings`, its shadow map changed by `alter` between the
+// shadow-map pass and the rest of the frame.
+template <typename Alter>
+std::vector<unsigned char> drawWithMap(Demo& demo, const Settings& settings, double at,
+                                       Alter alter) {
+  demo.settings = settings;
+  resetCameraState();
+  setCameraTourTime(at);  // the first update starts the tour there
+  setFixedDemoClock(at);
+  frameSteps[0].run(demo);
+  alter();
+  for (std::size_t step = 1; step < std::size(frameSteps); ++step) frameSteps[step].run(demo);
+  return framePixels();
+}
+
+constexpr std::size_t globe = 8;  // the snow globe's base in the scene table
+constexpr double globeTime = 20.0;  // the globe on the shelf, its shadow on the wall
+
+// The pixels the globe shadows at `settings`: those the frame shows lit (by more than 30 in
+// the red channel) once the globe is left out of the shadow map alone, as a mask, with the
+// frame lit there (`lit`) and with every fragment shadowed (`dark`: the map cleared to 0).
+struct GlobeShadow {
+  std::vector<unsigned char> own, lit, dark;
+  std::vector<bool> mask;
+  int count = 0;
+};
+
+GlobeShadow globeShadow(Demo& demo, const Settings& settings) {
+  GlobeShadow shadow;
+  shadow.own = drawWithMap(demo, settings, globeTime, [] {});
+  shadow.lit = drawWithMap(demo, settings, globeTime, [&demo] {
+    // The map drawn again without the globe; the shaded pass still draws it where it is.
+    SceneObject& object = demo.sceneObjects[globe];
+    const glm::mat4 world = object.worldMatrix;
+    const glm::mat4 lightMvp = object.lightMvp;
+    object.worldMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -1000.0f, 0.0f));
+    frameSteps[0].run(demo);
+    object.worldMatrix = world;
+    object.lightMvp = lightMvp;
+  });
+  shadow.dark = drawWithMap(demo, settings, globeTime, [&demo] {
+    const float zero = 0.0f;
+    glClearTexImage(demo.shadowMapPass.depthMap, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &zero);
+  });
+
+  shadow.mask.assign(std::size_t(width) * height, false);
+  for (std::size_t p = 0; p < shadow.mask.size(); ++p) {
+    shadow.mask[p] = int(shadow.lit[p * 4]) - int(shadow.own[p * 4]) > 30;
+    shadow.count += shadow.mask[p];
+  }
+  return shadow;
+}
+
+// Of the pixels near the globe's shadow (within it or lit once the globe is left out, by any
+// amount), those partly lit: visibility between 0.15 and 0.85, as (frame - dark) / (lit -
+// dark) in the red channel, where lit and dark differ by at least 60.
+int penumbraPixels(const GlobeShadow& shadow, const std::vector<unsigned char>& frame) {
+  int partial = 0;
+  for (std::size_t p = 0; p < shadow.mask.size(); ++p) {
+    const int lit = shadow.lit[p * 4], dark = shadow.dark[p * 4];
+    if (lit - dark < 60 || shadow.lit[p * 4] == shadow.own[p * 4]) continue;
+    const float visibility = float(int(frame[p * 4]) - dark) / float(lit - dark);
+    partial += visibility > 0.15f && visibility < 0.85f;
+  }
+  return partial;
+}
+
+TEST(SettingsViews, MovingTheLightLightsTheGlobesShadowAndEachFilterShapesItsEdge) {
+  StartedDemo run;
+  ASSERT_TRUE(run.started);
+  Demo& demo = run.demo;
+
+  const GlobeShadow shadow = globeShadow(demo, Settings{});
+  ASSERT_GT(shadow.count, 200) << "the globe casts no shadow in this frame";
+
+  // The light turned: most of what the globe shadowed is lit, as lit as without the globe
+  // (within 30 in red).
+  {
+    Settings moved;
+    moved.light.azimuth = -60.0f;
+    moved.light.elevation = 60.0f;
+    const std::vector<unsigned char> frame = drawWithMap(demo, moved, globeTime, [] {});
+    int nowLit = 0;
+    for (std::size_t p = 0; p < shadow.mask.size(); ++p) {
+      nowLit += shadow.mask[p] && int(frame[p * 4]) > int(shadow.own[p * 4]) + 30;
+    }
+    EXPECT_GT(nowLit, shadow.count / 2) << "of " << shadow.count;
+  }
+
+  // Across the shadow's edge at a coarse map (512: a texel covers a few pixels): nearest is a
+  // hard step (hardly a pixel partly lit), the single filtered comparison a ramp, the tent a
+  // wider one.
+  Settings coarse;
+  coarse.shadow.mapSize = 512;
+  const GlobeShadow coarseShadow = globeShadow(demo, coarse);
+  ASSERT_GT(coarseShadow.count, 200);
+  Settings nearest = coarse, tent = coarse;
+  nearest.shadow.filter = ShadowFilter::nearest;
+  tent.shadow.filter = ShadowFilter::tent;
+  const int singleRamp = penumbraPixels(coarseShadow, coarseShadow.own);
+  const std::vector<unsigned char> nearestFrame = drawWithMap(demo, nearest, globeTime, [] {});
+
+  const int nearestRamp = penumbraPixels(coarseShadow, nearestFrame);
+  const int tentRamp = penumbraPixels(coarseShadow, drawWithMap(demo, tent, globeTime, [] {}));
+  std::printf("partly lit pixels at the globe's shadow: nearest %d, single %d, tent %d\n",
+              nearestRamp, singleRamp, tentRamp);
+  EXPECT_GT(singleRamp, 20);
+  EXPECT_LT(nearestRamp * 4, singleRamp);
+  EXPECT_GT(tentRamp * 4, singleRamp * 5) << "the tent's ramp is not wider";
   EXPECT_EQ(glErrorMessagesSeen(), "") << "the driver reported GL errors";
 }
 
