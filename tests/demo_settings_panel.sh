@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # demo_settings_panel.sh DEMO: the settings panel through real input (xdotool) on the virtual
-# display. The demo runs in a 1280x720 window in free look with the snow paused, so that its
-# picture stands still; F2 shows the panel in the top right corner, and a click on its first
+# display, seen in the pictures F12 saves. The demo runs in a 1280x720 window in free look
+# with the snow paused, so that its picture stands still; F2 shows the panel in the top right corner, and a click on its first
 # check box ("shadow map") shows the shadow map in the lower left corner, and nothing else
 # changes there or in the middle of the room; F2 hides it again, F4 turns wireframe on (most
 # of the picture the clear colour), and Escape ends the run with status 0, with no GL error.
@@ -22,7 +22,20 @@ pid=$!
 window=$(timeout 60 xdotool search --sync --name '^Project$' | head -n 1)
 [ -n "$window" ] || { echo "FAILED: no window"; cat out.log; exit 1; }
 sleep 4
-picture() { sleep 3; import -window "$window" "$1"; }
+# The demo's own picture of its window (F12, read back from GL), as $1.
+picture() {
+  sleep 3
+  local saved
+  saved=$(grep -c "^Saved screenshot: " out.log)
+  xdotool key --window "$window" F12
+  for _ in $(seq 100); do
+    [ "$(grep -c "^Saved screenshot: " out.log)" -gt "$saved" ] && break
+    sleep 0.1
+  done
+  local name
+  name=$(grep "^Saved screenshot: " out.log | tail -n 1 | sed 's/^Saved screenshot: //')
+  [ -f "$name" ] && mv "$name" "$1" || fail "F12 saved no picture for $1"
+}
 # The mean absolute difference of two pictures inside WxH+X+Y, 0 to 255.
 difference() {
   convert "$1" -crop "$3" +repage a.crop.png && convert "$2" -crop "$3" +repage b.crop.png &&
@@ -57,5 +70,5 @@ pid=0
 [ "$status" -eq 0 ] || fail "the demo ended with status $status"
 error=$(gl_error_in out.log) && fail "GL error: $error"
 [ "$failed" -eq 0 ] && echo "the panel: shown and hidden by F2, its check box changes the picture"
-[ "$failed" -eq 0 ] || { cp ./*.png /tmp/ 2>/dev/null; cat out.log | tail -5; }
+[ "$failed" -eq 0 ] || tail -5 out.log
 exit "$failed"
