@@ -188,15 +188,15 @@ void updateCameraFromInput() {
     }
   }
   const double now = demoClockNow();
+  // At another speed the tour's start moves, so that its time runs that much faster or slower
+  // than the clock; the tour travels by the tour time passed.
+  const double previousT = camera.previousUpdateTime - camera.tourStartTime;
   if (camera.tourSpeed != 1.0) {
     camera.tourStartTime -= (now - camera.previousUpdateTime) * (camera.tourSpeed - 1.0);
   }
-  const float dt = camera.tourSpeed != 1.0
-                       ? float((now - camera.tourStartTime) -
-                               (camera.previousUpdateTime - camera.tourStartTime))
-                       : float(now - camera.previousUpdateTime);
   const double t = now - camera.tourStartTime;
-  const double previousT = camera.previousUpdateTime - camera.tourStartTime;
+  const float dt = camera.tourSpeed != 1.0 ? float(t - previousT)
+                                           : float(now - camera.previousUpdateTime);
 
   turnByMouse();
 
