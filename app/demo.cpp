@@ -171,6 +171,11 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
   const WindowOptions& window = options.window;
   const QualityOptions& quality = options.quality;
   keepFreedMemory();
+  demo.settings = options.settings;
+  // The map's size setting starts as the map is made (--shadow-map-size).
+  if (demo.settings.shadow.mapSize == ShadowSettings{}.mapSize) {
+    demo.settings.shadow.mapSize = quality.shadowMapSize;
+  }
 
   // Window and context.
   demo.abilities = windowSystemAbilities(window.system);
@@ -257,9 +262,37 @@ bool startDemo(Demo& demo, const DemoOptions& options) {
 
 namespace {
 
-// 1. Shadow-map pass.
+LightPlacement settingsLight(const Settings& settings) {
+  return placeLight(settings.light.azimuth, settings.light.elevation);
+}
+
+// What of the settings the camera takes: the tour's pace, and free look once asked for.
+void tourSettingsStep(Demo& demo) {
+  setCameraTourSpeed(demo.settings.tour.speed);
+  if (demo.settings.tour.freeLook && !demo.freeLookApplied) setCameraTourTime(cameraTourLength);
+  demo.freeLookApplied = demo.settings.tour.freeLook;
+}
+
+// 1. Shadow-map pass, at the map's size and from the light the settings ask for.
 void shadowMapStep(Demo& demo) {
-  renderShadowMapPass(demo.shadowMapPass, demo.sceneVertexArray, demo.sceneObjects);
+  ShadowMapPass& pass = demo.shadowMapPass;
+  if (demo.settings.shadow.mapSize != pass.size &&
+      !resizeShadowMap(pass, demo.settings.shadow.mapSize)) {
+    std::fprintf(stderr, "The shadow map framebuffer is incomplete at %d\n", pass.size);
+  }
+  renderShadowMapPass(pass, demo.sceneVertexArray, demo.sceneObjects,
+                      settingsLight(demo.settings));
+}
+
+ShadowLookup lookupOf(ShadowFilter filter) {
+  switch (filter) {
+    case ShadowFilter::nearest:
+      return ShadowLookup::nearest;
+    case ShadowFilter::tent:
+      return ShadowLookup::tent;
+    default:
+      return ShadowLookup::single;
+  }
 }
 
 // 2. Frame clock and the once-per-second reports: frame time, and repeated debug messages.
@@ -271,22 +304,47 @@ void clockStep(Demo& demo) {
 
 // 3. Shaded pass (updates the camera once).
 void shadedPassStep(Demo& demo) {
+  tourSettingsStep(demo);
+  const Settings& settings = demo.settings;
+  ShadedLook look;
+  look.towardsLight = settingsLight(settings).towardsLight;
+  look.wireframe = settings.view.wireframe;
+  look.lookup = lookupOf(settings.shadow.filter);
+  look.biasScale = settings.shadow.bias;
   renderShadedPass(demo.shadedPass, demo.sceneObjects, demo.shadowMapPass.depthMap,
-                   demo.frameTarget.framebuffer, demo.framebufferWidth, demo.framebufferHeight);
+                   demo.frameTarget.framebuffer, demo.framebufferWidth, demo.framebufferHeight,
+                   look);
 }
 
 // What of the shaded pass a frame without drawing keeps: the camera's update.
-void cameraStep(Demo& /*demo*/) { updateCameraFromInput(); }
+void cameraStep(Demo& demo) {
+  tourSettingsStep(demo);
+  updateCameraFromInput();
+}
 
 // 4. Particle drawing with this frame's camera matrices.
 void particleDrawStep(Demo& demo) {
-  drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix());
+  drawParticles(demo.particles, cameraViewMatrix(), cameraProjectionMatrix(),
+                demo.settings.snow.flakes, demo.settings.snow.size);
+}
+
+// 5. The views that look inside: the light's box in the room, the shadow map in the corner.
+void viewsStep(Demo& demo) {
+  const ViewSettings& view = demo.settings.view;
+  if (view.lightBox) {
+    drawLightBox(demo.views, lightProjectionMatrix() * lightViewMatrix(settingsLight(demo.settings)),
+                 cameraProjectionMatrix() * cameraViewMatrix(), demo.frameTarget.framebuffer);
+  }
+  if (view.shadowMap) {
+    drawShadowMapCorner(demo.views, demo.shadowMapPass.depthMap, demo.frameTarget.framebuffer,
+                        demo.framebufferWidth, demo.framebufferHeight);
+  }
 }
 
 // 5. Particle step, only once the start delay has passed (by this frame's clock reading), and
 // not while the demo is paused.
 void particleMoveStep(Demo& demo) {
-  if (!demoClockPaused() && demo.frameTime - demo.loopStartTime > particleStartDelay) {
+  if (!demoClockPaused() && !demo.settings.snow.paused && demo.frameTime - demo.loopStartTime > particleStartDelay) {
     stepParticles(demo.particles, demo.frameDelta);
   }
 }
@@ -305,11 +363,12 @@ void resolveStep(Demo& demo) { resolveFrameTarget(demo.frameTarget); }
 }  // namespace
 
 // The frame, in order.
-const FrameStep frameSteps[7] = {
+const FrameStep frameSteps[8] = {
     {"shadow map", shadowMapStep, nullptr},
     {"clock", clockStep, clockStep},
     {"shaded pass", shadedPassStep, cameraStep},
     {"particle draw", particleDrawStep, nullptr},
+    {"views", viewsStep, nullptr},
     {"particle step", particleMoveStep, particleMoveStep},
     {"attributes off", attributesOffStep, nullptr},
     {"resolve", resolveStep, nullptr},
@@ -360,6 +419,7 @@ void shutdownDemo(Demo& demo) {
     if (fence != nullptr) glDeleteSync(fence);
     fence = nullptr;
   }
+  releaseInspectViews(demo.views);
   releaseRoomMeshes(demo.meshes);
   releaseParticleSystem(demo.particles);
   releaseShadedPass(demo.shadedPass);

@@ -11,6 +11,8 @@
 #include "scene_table.h"
 #include "shaded_pass.h"
 #include "shadow_map_pass.h"
+#include "inspect_views.h"
+#include "settings.h"
 #include "particle_system.h"
 
 struct GLFWwindow;
@@ -39,6 +41,12 @@ struct Demo {
   // chain holds them: each ends with a fence, and the one two frames back is waited for.
   GLsync framesInFlight[2] = {};
   long framesFinished = 0;
+
+  // The settings in force (settings.h): the panel changes them between frames, and each
+  // frame hands each pass the values it needs.
+  Settings settings;
+  InspectViews views;            // the shadow-map corner and the light's box, made when first shown
+  bool freeLookApplied = false;  // tour.free-look has ended the tour
 
   int exitStatus = 0;  // after a failed start-up: the status the process should end with
 
@@ -74,7 +82,7 @@ struct FrameStep {
   void (*run)(Demo& demo);
   void (*withoutDrawing)(Demo& demo);
 };
-extern const FrameStep frameSteps[7];
+extern const FrameStep frameSteps[8];
 
 // Swaps and polls (where there is a window to swap and events to poll; with none, waits until
 // no more than two frames are in flight), then tells whether the user asked to quit (Escape

@@ -2,6 +2,7 @@
 // The option table (modes/options.h) fills these from the command line.
 #pragma once
 
+#include "settings.h"
 #include "window_system.h"
 
 // How the demo opens its window.
@@ -47,4 +48,5 @@ struct DemoOptions {
   // The camera reads neither the mouse nor the keys, so that the frames follow the tour and
   // its still free look alone (a video); Escape still ends the run.
   bool cameraIgnoresInput = false;
+  Settings settings;  // the settings the run starts with (--set)
 };

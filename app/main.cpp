@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   options.window = commandLine.window;
   options.quality = commandLine.quality;
   options.overlay = commandLine.overlay;
+  options.settings = commandLine.settings;
 
   // The window system: a run that needs no input draws headless where no display server is
   // given; the interactive demo needs a window with input.

@@ -181,11 +181,22 @@ void updateCameraFromInput() {
     camera.previousUpdateTime = demoClockNow();
     camera.tourStartTime = demoClockNow();
     camera.updated = true;
+    if (camera.pendingTourTime >= 0.0) {
+      const double pending = camera.pendingTourTime;
+      camera.pendingTourTime = -1.0;
+      setCameraTourTime(pending);
+    }
   }
   const double now = demoClockNow();
-  const float dt = float(now - camera.previousUpdateTime);
-  const double t = now - camera.tourStartTime;
+  // At another speed the tour's start moves, so that its time runs that much faster or slower
+  // than the clock; the tour travels by the tour time passed.
   const double previousT = camera.previousUpdateTime - camera.tourStartTime;
+  if (camera.tourSpeed != 1.0) {
+    camera.tourStartTime -= (now - camera.previousUpdateTime) * (camera.tourSpeed - 1.0);
+  }
+  const double t = now - camera.tourStartTime;
+  const float dt = camera.tourSpeed != 1.0 ? float(t - previousT)
+                                           : float(now - camera.previousUpdateTime);
 
   turnByMouse();
 
@@ -221,6 +232,22 @@ void updateCameraFromInput() {
   camera.cameraView = glm::lookAt(camera.cameraPosition, target, viewUp);
   camera.previousUpdateTime = now;
 }
+
+void setCameraTourSpeed(double speed) { camera.tourSpeed = speed; }
+
+void setCameraTourTime(double t) {
+  if (!camera.updated) {
+    camera.pendingTourTime = t;
+    return;
+  }
+  t = std::clamp(t, 0.0, cameraTourLength);
+  camera.cameraPosition = CameraState{}.cameraPosition;
+  const double end = std::min(t, std::nextafter(cameraTourLength, 0.0));
+  if (end > 0.0) moveAlongTour(camera.cameraPosition, 0.0, end, float(end));
+  camera.tourStartTime = camera.previousUpdateTime - t;
+}
+
+double cameraTourTime() { return camera.previousUpdateTime - camera.tourStartTime; }
 
 glm::mat4 cameraViewMatrix() { return camera.cameraView; }
 

@@ -16,6 +16,8 @@ struct CameraState {
   double cursorY = 0.0;      // move); motion is measured from here
   double previousUpdateTime = 0.0;              // clock reading of the previous update
   double tourStartTime = 0.0;                   // clock reading that is the tour's t = 0
+  double tourSpeed = 1.0;        // tour seconds per clock second (setCameraTourSpeed)
+  double pendingTourTime = -1.0;  // a tour time asked for before the first update; -1: none
 };
 
 // Where each update puts the cursor back, in window coordinates, after reading how far it
@@ -45,6 +47,18 @@ glm::vec3 followCameraTour(glm::vec3& position, double t, float dt);
 // straight up and down. A long frame moves the tour in steps of 1/30 s, as frames at that
 // rate would; free look moves by at most half a second's travel.
 void updateCameraFromInput();
+
+// From the next update on, the tour's time runs `speed` times as fast as the clock (1: the
+// demo's own pace, the same arithmetic as before).
+void setCameraTourSpeed(double speed);
+
+// Puts the camera at tour time `t` (0 to cameraTourLength; at the length, free look): the
+// position replayed along the tour from its start in 1/30 s steps, the tour's time then
+// running on from `t`. Before the first update, the first update starts there.
+void setCameraTourTime(double t);
+
+// The tour time of the last update (at least cameraTourLength once in free look).
+double cameraTourTime();
 
 // Copies of the matrices of the last update; both are the identity before the first one.
 glm::mat4 cameraViewMatrix();

@@ -64,6 +64,8 @@ void printSettings(const Demo& demo, const DemoOptions& options,
   std::printf("frames: %d from tour time %.3f s, 1/30 s apart, after %d warm-up frames%s\n",
               benchmark.frames, tourTimeOf(benchmark.firstFrame), benchmarkWarmUpFrames,
               options.overlay ? "; the overlay shown" : "");
+  const std::string changed = settingsChanged(demo.settings);
+  if (!changed.empty()) std::printf("changed settings: %s\n", changed.c_str());
   // The same, as words a script reads: KEY=VALUE, no spaces in a value.
   std::printf("settings: width=%d height=%d target=%s samples=%d samples-asked=%d "
               "window-system=%s shadow-map=%d flakes=%d first-frame=%d frames=%d "

@@ -43,7 +43,7 @@ int runInteractively(Demo& demo, const DemoOptions& options, const CommandLine& 
     drawControlledFrame(demo, controls, options);
     afterFrameDrawn(demo, controls);
     quit = finishFrame(demo);
-    afterFrameShown(demo);
+    afterFrameShown(demo, controls);
   }
   releaseOverlay(controls.overlay);
   return 0;
@@ -63,6 +63,10 @@ const Mode interactiveMode = {
     "  Escape       quit (so does closing the window)\n"
     "  F1           show or hide the overlay: frame times, the GPU time of each pass,\n"
     "               the renderer, the tour time, the flakes, the options, the keys\n"
+    "  F2           show or hide the settings panel (the mouse works it while it is\n"
+    "               shown; free look resumes when it closes)\n"
+    "  F3           show or hide the shadow map in the corner (view.shadow-map)\n"
+    "  F4           switch wireframe on or off (view.wireframe)\n"
     "  P            pause or resume: the tour and the snow stop\n"
     "  R            start the tour again from 0 s\n"
     "  F12          save the picture (with the overlay if shown) as a PNG in the folder\n"

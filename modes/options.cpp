@@ -107,6 +107,17 @@ std::string readSamples(std::string_view value, CommandLine& commandLine) {
   return {};
 }
 
+// One setting; the map's size is also the quality option's, checked against the driver.
+std::string readSet(std::string_view value, CommandLine& commandLine) {
+  const std::string refusal = readSetting(value, commandLine.settings);
+  if (!refusal.empty()) return refusal;
+  if (value.substr(0, value.find('=')) == "shadow.map-size") {
+    commandLine.quality.shadowMapSize = commandLine.settings.shadow.mapSize;
+    commandLine.quality.shadowMapSizeGiven = true;
+  }
+  return {};
+}
+
 std::string readVsync(std::string_view value, CommandLine& commandLine) {
   if (value != "on" && value != "off") {
     return ov::refused("--vsync", value, "a setting", "give on or off");
@@ -158,6 +169,10 @@ constexpr OptionRow qualityRows[] = {
      "wait for the display's refresh at each swap, or not\n"
      "(default: the driver's own setting)",
      readVsync},
+    {"--set", OptionValue::required, "--set NAME=VALUE", "a setting: --set NAME=VALUE",
+     "change one of the settings below (also in the F2 panel);\n"
+     "may be given many times",
+     readSet},
 };
 
 // A row and the mode it belongs to (null: every run's).
@@ -283,6 +298,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     const std::string refusal = row->read(value, commandLine);
     if (!refusal.empty()) return failure(refusal);
+    // --shadow-map-size is the map's size setting too.
+    if (row->name == std::string_view("--shadow-map-size")) {
+      commandLine.settings.shadow.mapSize = commandLine.quality.shadowMapSize;
+    }
     if (found.mode != nullptr && found.mode->option != nullptr &&
         row->name != std::string_view(found.mode->option)) {
       for (std::size_t m = 0; m < demoModeCount; ++m) {
@@ -336,6 +355,10 @@ void printHelp(std::FILE* out) {
   printRows(out, generalRows, std::size(generalRows));
   std::fputs("\nQuality options (each checked against the OpenGL driver's limits):\n", out);
   printRows(out, qualityRows, std::size(qualityRows));
+  std::fputs("\nSettings (--set NAME=VALUE; the F2 panel shows and changes them while the demo\n"
+             "runs; the benchmark and the video draw with them):\n",
+             out);
+  std::fputs(settingsHelp().c_str(), out);
   for (std::size_t m = 0; m < demoModeCount; ++m) {
     const Mode& mode = *demoModes[m];
     if (mode.heading == nullptr) continue;

@@ -38,6 +38,7 @@ struct CommandLine {
   BenchmarkOptions benchmark;
   VideoOptions video;
   bool overlay = false;    // --overlay: the overlay shown from the first frame
+  Settings settings;        // --set NAME=VALUE, each in turn
   std::string dataFolder;  // --data: where shader/, objects/ and texture/ are; empty: found
   std::string error;       // what was wrong, when the action is fail
 };

@@ -143,6 +143,8 @@ int runVideo(Demo& demo, const DemoOptions& options, const VideoOptions& video,
               glText(GL_RENDERER).c_str(), glText(GL_VERSION).c_str(),
               windowSystemDescription().c_str(), frameTargetSamples(target),
               options.overlay ? "; the overlay shown" : "");
+  const std::string changed = settingsChanged(demo.settings);
+  if (!changed.empty()) std::printf("changed settings: %s\n", changed.c_str());
   std::fflush(stdout);
 
   std::string failure = startVideoOutput(output);

@@ -32,6 +32,15 @@ void onKey(DemoKey key, void* user) {
     case DemoKey::fullScreen:
       pending.fullScreen = !pending.fullScreen;
       break;
+    case DemoKey::settingsPanel:
+      pending.settingsPanel = !pending.settingsPanel;
+      break;
+    case DemoKey::shadowMapView:
+      pending.shadowMapView = !pending.shadowMapView;
+      break;
+    case DemoKey::wireframeView:
+      pending.wireframeView = !pending.wireframeView;
+      break;
     default:
       break;
   }
@@ -95,7 +104,12 @@ bool beforeFrame(Demo& demo, Controls& controls) {
   }
   if (pending.fullScreen) toggleFullScreen(demo.window, controls.windowedPlace);
   if (pending.overlay) toggleOverlay(controls.overlay, demo);
-  pending = PendingKeys{false, false, false, pending.screenshot, false};
+  if (pending.settingsPanel) toggleSettingsPanel(controls.overlay, demo);
+  if (pending.shadowMapView) demo.settings.view.shadowMap = !demo.settings.view.shadowMap;
+  if (pending.wireframeView) demo.settings.view.wireframe = !demo.settings.view.wireframe;
+  const bool screenshot = pending.screenshot;
+  pending = PendingKeys{};
+  pending.screenshot = screenshot;
   return followWindowSize(demo, controls);
 }
 
@@ -117,6 +131,6 @@ void afterFrameDrawn(Demo& demo, Controls& controls) {
   }
 }
 
-void afterFrameShown(Demo& demo) {
-  if (demoClockPaused()) putCursorAt(demo.window, cursorAnchorX, cursorAnchorY);
+void afterFrameShown(Demo& demo, const Controls& controls) {
+  if (demoClockPaused() && !controls.overlay.panelShown) putCursorAt(demo.window, cursorAnchorX, cursorAnchorY);
 }

@@ -5,6 +5,9 @@
 //   F12  saves the window's picture (with the overlay when it is shown) as a PNG in the
 //        folder the demo was started in, and prints its name
 //   F11  switches between full screen and a window
+//   F2   shows or hides the settings panel (the cursor is free while it is shown)
+//   F3   shows or hides the shadow map in the corner (the setting view.shadow-map)
+//   F4   switches wireframe on or off (view.wireframe)
 // A resized window is followed (the viewport takes the new framebuffer size; the projection
 // keeps the tour's 4:3); a minimised one is not drawn, and the clock goes on meanwhile.
 #pragma once
@@ -24,6 +27,9 @@ struct PendingKeys {
   bool restart = false;
   bool screenshot = false;
   bool fullScreen = false;
+  bool settingsPanel = false;
+  bool shadowMapView = false;
+  bool wireframeView = false;
 };
 
 struct Controls {
@@ -49,9 +55,10 @@ void drawControlledFrame(Demo& demo, Controls& controls, const DemoOptions& opti
 // After the frame is drawn, before its swap: saves the picture if F12 was pressed.
 void afterFrameDrawn(Demo& demo, Controls& controls);
 
-// After the swap and the event poll: while paused, the cursor goes back to the camera's
-// anchor, so that a moving mouse does not turn the still camera.
-void afterFrameShown(Demo& demo);
+// After the swap and the event poll: while paused (and the settings panel is not shown), the
+// cursor goes back to the camera's anchor, so that a moving mouse does not turn the still
+// camera.
+void afterFrameShown(Demo& demo, const Controls& controls);
 
 // A name for a screenshot in `folder` that no file has yet: room_demo-YYYYMMDD-HHMMSS.png,
 // with -2, -3, ... before the extension when that is taken.

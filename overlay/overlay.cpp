@@ -13,13 +13,16 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
+#include "main_window.h"
 #include "window.h"
+#include "settings_panel.h"
 #include "window_system.h"
 
 namespace {
 
 const char* const keysHelp =
-    "F1 overlay   P pause   R restart the tour\n"
+    "F1 overlay   F2 settings   F3 shadow map   F4 wireframe\n"
+    "P pause   R restart the tour\n"
     "F12 screenshot   F11 full screen   Esc quit";
 
 void createOverlay(Overlay& overlay, Demo& demo) {
@@ -67,9 +70,14 @@ float recentWallMs(const Overlay& overlay, int count) {
   return sum / float(count);
 }
 
-// Builds ImGui's frame of the panel; then draws it, or with `draw` false only lays it out.
-void buildOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptions& options,
-                        bool draw) {
+void beginUiFrame(const Overlay& overlay, const Demo& demo) {
+  // The mouse is ImGui's only while the panel is shown; the overlay alone only shows.
+  ImGuiIO& uiIo = ImGui::GetIO();
+  if (overlay.panelShown) {
+    uiIo.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+  } else {
+    uiIo.ConfigFlags |= ImGuiConfigFlags_NoMouse;
+  }
   ImGui_ImplOpenGL3_NewFrame();
   if (overlay.windowBackEnd) {
     ImGui_ImplGlfw_NewFrame();
@@ -87,6 +95,9 @@ void buildOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOpti
     io.DeltaTime = frameMs > 0.0f ? frameMs / 1000.0f : 1.0f / 60.0f;
   }
   ImGui::NewFrame();
+}
+
+void drawOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOptions& options) {
   ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f));
   ImGui::SetNextWindowBgAlpha(0.8f);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
@@ -129,26 +140,19 @@ void buildOverlayWindow(const Overlay& overlay, const Demo& demo, const DemoOpti
               demo.framebufferHeight, shown,
               frameTargetSamples(demo.frameTarget), quality.shadowMapSize,
               vsyncName(quality.vsync));
+  const std::string changed = settingsChanged(demo.settings);
+  ImGui::Text("settings: %s", changed.empty() ? "the defaults" : changed.c_str());
   ImGui::Separator();
   ImGui::TextUnformatted(keysHelp);
   ImGui::End();
-  if (!draw) {
-    ImGui::EndFrame();
-    return;
-  }
+}
+
+void endUiFrame(const Demo& demo) {
   ImGui::Render();
   // Over the resolved picture: the window's back buffer whatever the frame drew into, or
   // off-screen the framebuffer that is read back.
   glBindFramebuffer(GL_FRAMEBUFFER, demo.frameTarget.outputFramebuffer);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-}
-
-// The panel in the frame, from the first frame it is shown in: laid out first when it has
-// just been shown.
-void drawOverlayWindow(Overlay& overlay, const Demo& demo, const DemoOptions& options) {
-  if (!overlay.laidOut) buildOverlayWindow(overlay, demo, options, false);
-  overlay.laidOut = true;
-  buildOverlayWindow(overlay, demo, options, true);
 }
 
 }  // namespace
@@ -160,9 +164,31 @@ void toggleOverlay(Overlay& overlay, Demo& demo) {
   overlay.lastFrameStart = {};
 }
 
+void toggleSettingsPanel(Overlay& overlay, Demo& demo) {
+  if (!overlay.created) createOverlay(overlay, demo);
+  overlay.panelShown = !overlay.panelShown;
+  overlay.laidOut = false;
+  if (demo.window == nullptr || !overlay.windowBackEnd) return;
+  // The camera's window while the panel is shown (none where the camera takes no input).
+  static GLFWwindow* cameraWindow = nullptr;
+  if (overlay.panelShown) {
+    cameraWindow = mainWindow;
+    freeCursor(demo.window);
+    mainWindow = nullptr;  // the camera reads neither the mouse nor the keys meanwhile
+  } else {
+    if (cameraWindow != nullptr) holdCursorForCamera(demo.window, cursorAnchorX, cursorAnchorY);
+    mainWindow = cameraWindow;
+  }
+}
+
 void renderFrameWithOverlay(Demo& demo, Overlay& overlay, const DemoOptions& options) {
+  if (!overlay.shown && !overlay.panelShown) {
+    renderFrame(demo);
+    return;
+  }
   if (!overlay.shown) {
     renderFrame(demo);
+    drawOverlay(overlay, demo, options, overlay.latest);
     return;
   }
   renderTimedFrame(demo, overlay.timer, overlay.timesRead);
@@ -172,10 +198,20 @@ void renderFrameWithOverlay(Demo& demo, Overlay& overlay, const DemoOptions& opt
   drawOverlay(overlay, demo, options, latest);
 }
 
-void drawOverlay(Overlay& overlay, const Demo& demo, const DemoOptions& options,
+void drawOverlay(Overlay& overlay, Demo& demo, const DemoOptions& options,
                  const PassTimes& latest) {
   recordFrame(overlay, latest);
-  drawOverlayWindow(overlay, demo, options);
+  // A window that sizes itself to its contents is hidden in its first frame, which measures
+  // them: just shown, the windows are laid out once without being drawn.
+  for (const bool drawn : {overlay.laidOut, true}) {
+    beginUiFrame(overlay, demo);
+    if (overlay.shown) drawOverlayWindow(overlay, demo, options);
+    if (overlay.panelShown) drawSettingsPanel(demo);
+    if (drawn) break;
+    ImGui::EndFrame();
+  }
+  overlay.laidOut = true;
+  endUiFrame(demo);
 }
 
 void releaseOverlay(Overlay& overlay) {

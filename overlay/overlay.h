@@ -20,8 +20,9 @@ struct Overlay {
   bool created = false;  // ImGui's context, its back-ends and the pass timer exist
   bool windowBackEnd = false;  // ImGui's GLFW back-end is in use: the frame is the window's
   bool shown = false;
-  // ImGui has sized the panel since it was last shown: a window that sizes itself to its
-  // contents is hidden in its first frame, which measures them.
+  bool panelShown = false;  // the settings panel (F2), beside the overlay
+  // ImGui has sized the windows since they were last shown: a window that sizes itself to
+  // its contents is hidden in its first frame, which measures them.
   bool laidOut = false;
   PassTimer timer;
   std::vector<PassTimes> timesRead;  // the timer's results not yet taken into the graph
@@ -40,14 +41,19 @@ struct Overlay {
 // needs the demo's context current.
 void toggleOverlay(Overlay& overlay, Demo& demo);
 
-// Draws the frame: with the overlay hidden, renderFrame; shown, the frame with each pass
+// Shows or hides the settings panel (settings_panel.h), making ImGui's context first as
+// toggleOverlay does. While it is shown the cursor is free and the mouse works the panel (the
+// camera reads no input); hidden, the camera's cursor is held again and free look resumes.
+void toggleSettingsPanel(Overlay& overlay, Demo& demo);
+
+// Draws the frame: with the overlay and the panel hidden, renderFrame; shown, the frame with each pass
 // timed, then the overlay over the window's back buffer.
 void renderFrameWithOverlay(Demo& demo, Overlay& overlay, const DemoOptions& options);
 
 // Draws the overlay over the window's back buffer, the frame's wall time (since the previous
 // call) and `latest`, the last GPU times known, taken into it. For a frame timed elsewhere
 // (the benchmark's); renderFrameWithOverlay calls it.
-void drawOverlay(Overlay& overlay, const Demo& demo, const DemoOptions& options,
+void drawOverlay(Overlay& overlay, Demo& demo, const DemoOptions& options,
                  const PassTimes& latest);
 
 // Deletes what the first show made, if anything; before the window's context goes.

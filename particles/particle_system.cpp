@@ -5,7 +5,9 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "load_failures.h"
 #include "shader_program.h"
@@ -241,6 +243,87 @@ void drawParticles(const ParticleSystem& system, const glm::mat4& viewMatrix,
   endParticleBlending();
 }
 
+namespace {
+
+GLuint compileStage(GLenum stage, const std::string& source) {
+  const GLuint shader = glCreateShader(stage);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (compiled != GL_TRUE) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "room_demo: the sized flakes' shader did not compile: %s\n", log);
+  }
+  return shader;
+}
+
+// The draw program with the flake's radius and its largest size on screen scaled by a uniform.
+void buildSizedDrawProgram(ParticleSystem& system) {
+  std::string geometry = readShaderSourceLines("shader/NewParticle.geometryshader");
+  const struct {
+    const char* from;
+    const char* to;
+  } patches[] = {
+      {"#version 450 core\n", "#version 450 core\nuniform float flakeSizeScale;\n"},
+      {"const float flakeRadius = 0.004;", "#define flakeRadius (0.004 * flakeSizeScale)"},
+      {"const float largestScreenRadius = 2.0 / 540.0;",
+       "#define largestScreenRadius (2.0 / 540.0 * flakeSizeScale)"},
+  };
+  for (const auto& patch : patches) {
+    const std::size_t at = geometry.find(patch.from);
+    if (at == std::string::npos) {
+      std::fprintf(stderr, "room_demo: the flakes' geometry shader lacks '%s'\n", patch.from);
+      continue;
+    }
+    geometry.replace(at, std::string(patch.from).size(), patch.to);
+  }
+  const GLuint stages[3] = {
+      compileStage(GL_VERTEX_SHADER, readShaderSourceLines("shader/NewParticle.vertexshader")),
+      compileStage(GL_FRAGMENT_SHADER, readShaderSourceLines("shader/NewParticle.fragmentshader")),
+      compileStage(GL_GEOMETRY_SHADER, geometry)};
+  system.sizedDrawProgram = glCreateProgram();
+  for (GLuint stage : stages) glAttachShader(system.sizedDrawProgram, stage);
+  glLinkProgram(system.sizedDrawProgram);
+  for (GLuint stage : stages) {
+    glDetachShader(system.sizedDrawProgram, stage);
+    glDeleteShader(stage);
+  }
+  system.sizedProjectionLocation = glGetUniformLocation(system.sizedDrawProgram, "ProjectionMatrix");
+  system.sizedModelViewLocation = glGetUniformLocation(system.sizedDrawProgram, "ModelViewMatrix");
+  system.sizeScaleLocation = glGetUniformLocation(system.sizedDrawProgram, "flakeSizeScale");
+}
+
+}  // namespace
+
+void drawParticles(ParticleSystem& system, const glm::mat4& viewMatrix,
+                   const glm::mat4& projectionMatrix, int most, float sizeScale) {
+  if (sizeScale == 1.0f) {
+    if (most >= system.liveCount) {
+      drawParticles(system, viewMatrix, projectionMatrix);
+      return;
+    }
+    ParticleSystem fewer = system;
+    fewer.liveCount = std::max(0, most);
+    drawParticles(fewer, viewMatrix, projectionMatrix);
+    return;
+  }
+  if (system.sizedDrawProgram == 0) buildSizedDrawProgram(system);
+  beginParticleBlending();
+  glUseProgram(system.sizedDrawProgram);
+  const glm::mat4 modelViewMatrix = viewMatrix;
+  glUniformMatrix4fv(system.sizedProjectionLocation, 1, GL_FALSE, &projectionMatrix[0][0]);
+  glUniformMatrix4fv(system.sizedModelViewLocation, 1, GL_FALSE, &modelViewMatrix[0][0]);
+  glUniform1f(system.sizeScaleLocation, sizeScale);
+  glBindVertexArray(system.vertexArrays[system.currentPair]);
+  glDrawArrays(GL_POINTS, 0, std::min(std::max(0, most), system.liveCount));
+  glBindVertexArray(0);
+  glUseProgram(0);
+  endParticleBlending();
+}
+
 void releaseParticleSystem(ParticleSystem& system) {
   deleteBuffer(system.positionBuffers[0]);
   deleteBuffer(system.positionBuffers[1]);
@@ -254,6 +337,7 @@ void releaseParticleSystem(ParticleSystem& system) {
   deleteBuffer(system.readbackBuffer);
   deleteProgram(system.drawProgram);
   deleteProgram(system.computeProgram);
+  deleteProgram(system.sizedDrawProgram);
   system.liveCount = 0;
   system.currentPair = 0;
 }

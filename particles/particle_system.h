@@ -39,6 +39,12 @@ struct ParticleSystem {
   int capacity = particleCapacity;  // vec4 in every particle buffer
   int liveCount = 0;    // particles in the current pair, 0..capacity
   int currentPair = 0;  // 0 or 1: the pair holding the live particles
+  // The draw program with the flakes' size scaled by a uniform ("flakeSizeScale"); 0 until
+  // a size other than the flakes' own is first asked for.
+  GLuint sizedDrawProgram = 0;
+  GLint sizedProjectionLocation = -1;
+  GLint sizedModelViewLocation = -1;
+  GLint sizeScaleLocation = -1;
 };
 
 // The particle made from six consecutive rand() results, given in the order they were drawn:
@@ -88,6 +94,13 @@ void endParticleBlending();
 // program and no vertex array bound.
 void drawParticles(const ParticleSystem& system, const glm::mat4& viewMatrix,
                    const glm::mat4& projectionMatrix);
+
+// As drawParticles, drawing at most `most` of the live flakes (the first ones), their sprites
+// `sizeScale` times their own size. With `most` at least liveCount and `sizeScale` 1 it draws
+// exactly as drawParticles does; another size uses a variant of the draw program, built on
+// first use.
+void drawParticles(ParticleSystem& system, const glm::mat4& viewMatrix,
+                   const glm::mat4& projectionMatrix, int most, float sizeScale);
 
 // Deletes the particle buffers, vertex arrays and programs and zeroes their names; a second
 // call does nothing.

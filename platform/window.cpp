@@ -59,6 +59,9 @@ KeyListener keyListener;
 void onKey(GLFWwindow* /*window*/, int key, int /*scancode*/, int action, int /*mods*/) {
   if (action != GLFW_PRESS || keyListener.pressed == nullptr) return;
   const DemoKey demoKey = key == GLFW_KEY_F1    ? DemoKey::overlay
+                          : key == GLFW_KEY_F2  ? DemoKey::settingsPanel
+                          : key == GLFW_KEY_F3  ? DemoKey::shadowMapView
+                          : key == GLFW_KEY_F4  ? DemoKey::wireframeView
                           : key == GLFW_KEY_P   ? DemoKey::pause
                           : key == GLFW_KEY_R   ? DemoKey::restart
                           : key == GLFW_KEY_F12 ? DemoKey::screenshot
@@ -134,6 +137,8 @@ void holdCursorForCamera(GLFWwindow* window, double x, double y) {
   glfwPollEvents();
   glfwSetCursorPos(window, x, y);
 }
+
+void freeCursor(GLFWwindow* window) { glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL); }
 
 void putCursorAt(GLFWwindow* window, double x, double y) { glfwSetCursorPos(window, x, y); }
 

@@ -55,6 +55,9 @@ void keepKeyPresses(GLFWwindow* window);
 // The camera's cursor: hidden and unbounded, starting at (x, y).
 void holdCursorForCamera(GLFWwindow* window, double x, double y);
 
+// The cursor shown and free, as the desktop's (for the settings panel).
+void freeCursor(GLFWwindow* window);
+
 // Puts the cursor at (x, y) in window coordinates.
 void putCursorAt(GLFWwindow* window, double x, double y);
 
@@ -74,10 +77,21 @@ bool escapeOrCloseRequested(GLFWwindow* window);
 double windowLibraryTime();
 
 // The keys of the interactive demo beyond Escape and the arrows.
-enum class DemoKey { none, overlay, pause, restart, screenshot, fullScreen };
+enum class DemoKey {
+  none,
+  overlay,
+  pause,
+  restart,
+  screenshot,
+  fullScreen,
+  settingsPanel,
+  shadowMapView,
+  wireframeView
+};
 
 // Calls `pressed(key, user)` for each press of one of DemoKey's keys in the window, from
-// the event poll: F1 (overlay), P (pause), R (restart), F12 (screenshot), F11 (full screen).
+// the event poll: F1 (overlay), P (pause), R (restart), F12 (screenshot), F11 (full screen),
+// F2 (the settings panel), F3 (the shadow-map view), F4 (wireframe).
 void onDemoKeys(GLFWwindow* window, void (*pressed)(DemoKey key, void* user), void* user);
 
 // The window's place and size while windowed, kept for its return from full screen.

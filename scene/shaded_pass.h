@@ -8,6 +8,29 @@
 #include "load_failures.h"
 #include "scene_table.h"
 
+// How the shadow-map comparison is filtered.
+enum class ShadowLookup {
+  single,   // one comparison filtered over 2x2 texels (the depth map's own linear filtering)
+  nearest,  // one texel's comparison: a sampler with nearest filtering on the map's unit
+  tent,     // four filtered comparisons half a texel around the place: a 3x3 tent
+};
+
+// What a frame changes of the shaded pass; the defaults are the demo's own.
+struct ShadedLook {
+  glm::vec3 towardsLight{0, 15, 20};  // uploaded as LightInvDirection_worldspace
+  bool wireframe = false;             // polygons drawn as lines
+  ShadowLookup lookup = ShadowLookup::single;
+  float biasScale = 1.0f;  // the depth bias's factor
+};
+
+// The shading program's second build, made when a look first needs it: the same files with
+// the bias scaled by a uniform and the lookup chosen by another.
+struct ShadedVariant {
+  GLuint program = 0;
+  GLint biasScaleLocation = -1;  // "shadowBiasScale"
+  GLint lookupLocation = -1;     // "shadowLookup": 0 single, 1 nearest, 2 tent
+};
+
 struct ShadedPass {
   GLuint program = 0;                 // ShadowMapping files
   GLint textureSamplerLocation = -1;  // "myTextureSampler"
@@ -17,6 +40,11 @@ struct ShadedPass {
   GLint shadowLookupLocation = -1;    // "DepthBiasMVP"
   GLint shadowMapLocation = -1;       // "shadowMap"
   GLint lightEyeLocation = -1;        // "LightInvDirection_worldspace"
+  // Made on first use only: the variant, its own uniforms (the seven above, in the same
+  // fields' order), and the nearest-filtering sampler.
+  ShadedVariant variant;
+  GLint variantLocations[7] = {-1, -1, -1, -1, -1, -1, -1};
+  GLuint nearestSampler = 0;
 };
 
 // Maps the light's clip coordinates (-1 to 1) to depth-map texture coordinates and depth
@@ -44,6 +72,13 @@ void findShadedPassUniforms(ShadedPass& pass);
 // and no vertex array bound. Needs the scene vertex array bound and this frame's lightMvp.
 void renderShadedPass(const ShadedPass& pass, const SceneObjects& sceneObjects, GLuint depthMap,
                       GLuint framebuffer, int width, int height);
+
+// As renderShadedPass, with `look`: the default look draws exactly as renderShadedPass does;
+// a bias other than 1 or the tent uses the variant program (built here on first use), the
+// nearest lookup binds the nearest sampler to unit 1 for the pass (and unbinds it after),
+// wireframe draws lines for the pass (and puts back filled polygons after).
+void renderShadedPass(ShadedPass& pass, const SceneObjects& sceneObjects, GLuint depthMap,
+                      GLuint framebuffer, int width, int height, const ShadedLook& look);
 
 // Deletes the program and zeroes the record.
 void releaseShadedPass(ShadedPass& pass);

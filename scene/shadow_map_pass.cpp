@@ -28,6 +28,22 @@ const TextureParameter depthMapParameters[] = {
 
 glm::mat4 lightViewMatrix() { return glm::lookAt(lightEye, lightTarget, lightUp); }
 
+LightPlacement placeLight(float azimuth, float elevation) {
+  LightPlacement light;
+  if (azimuth == lightOwnAzimuth && elevation == lightOwnElevation) return light;
+  const glm::mat4 turn =
+      glm::rotate(glm::mat4(1.0f), glm::radians(azimuth - lightOwnAzimuth), glm::vec3(0, 1, 0)) *
+      glm::rotate(glm::mat4(1.0f), glm::radians(lightOwnElevation - elevation),
+                  glm::vec3(1, 0, 0));
+  light.towardsLight = glm::vec3(turn * glm::vec4(lightEye, 0.0f));
+  light.eye = lightTarget + glm::vec3(turn * glm::vec4(lightEye - lightTarget, 0.0f));
+  return light;
+}
+
+glm::mat4 lightViewMatrix(const LightPlacement& light) {
+  return glm::lookAt(light.eye, light.target, lightUp);
+}
+
 glm::mat4 lightProjectionMatrix() {
   return glm::ortho<float>(-10, 10, -10, 10, -10, 25);
 }
@@ -36,15 +52,9 @@ glm::mat4 objectLightMvp(const glm::mat4& worldMatrix) {
   return (lightProjectionMatrix() * lightViewMatrix()) * worldMatrix;
 }
 
-bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures, GLsizei size) {
-  pass.size = size;
-  const std::size_t failuresBefore = failures != nullptr ? failures->size() : 0;
-  pass.program = buildShaderProgram("shader/DepthRTT.vertexshader",
-                                    "shader/DepthRTT.fragmentshader", failures);
-  if (failures == nullptr || failures->size() == failuresBefore) {
-    pass.lightMvpLocation = glGetUniformLocation(pass.program, "depthMVP");
-  }
+namespace {
 
+bool createDepthMap(ShadowMapPass& pass) {
   pass.framebuffer = 0;
   glGenFramebuffers(1, &pass.framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
@@ -62,8 +72,33 @@ bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures, GLsizei si
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+}  // namespace
+
+bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures, GLsizei size) {
+  pass.size = size;
+  const std::size_t failuresBefore = failures != nullptr ? failures->size() : 0;
+  pass.program = buildShaderProgram("shader/DepthRTT.vertexshader",
+                                    "shader/DepthRTT.fragmentshader", failures);
+  if (failures == nullptr || failures->size() == failuresBefore) {
+    pass.lightMvpLocation = glGetUniformLocation(pass.program, "depthMVP");
+  }
+  return createDepthMap(pass);
+}
+
+bool resizeShadowMap(ShadowMapPass& pass, GLsizei size) {
+  glDeleteFramebuffers(1, &pass.framebuffer);
+  glDeleteTextures(1, &pass.depthMap);
+  pass.size = size;
+  return createDepthMap(pass);
+}
+
 void renderShadowMapPass(const ShadowMapPass& pass, GLuint sceneVertexArray,
                          SceneObjects& sceneObjects) {
+  renderShadowMapPass(pass, sceneVertexArray, sceneObjects, LightPlacement{});
+}
+
+void renderShadowMapPass(const ShadowMapPass& pass, GLuint sceneVertexArray,
+                         SceneObjects& sceneObjects, const LightPlacement& light) {
   glBindVertexArray(sceneVertexArray);
   glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
   glViewport(0, 0, pass.size, pass.size);
@@ -73,7 +108,7 @@ void renderShadowMapPass(const ShadowMapPass& pass, GLuint sceneVertexArray,
   glUseProgram(pass.program);
 
   const glm::mat4 lightProjection = lightProjectionMatrix();
-  const glm::mat4 lightView = lightViewMatrix();
+  const glm::mat4 lightView = lightViewMatrix(light);
   for (SceneObject& object : sceneObjects) {
     object.lightMvp = (lightProjection * lightView) * object.worldMatrix;
     glUniformMatrix4fv(pass.lightMvpLocation, 1, GL_FALSE, glm::value_ptr(object.lightMvp));

@@ -29,6 +29,28 @@ inline const glm::vec3 lightUp(0, 1, 0);
 // glm::lookAt(lightEye, lightTarget, lightUp), right-handed.
 glm::mat4 lightViewMatrix();
 
+// Where the light is: the shadow pass's view from `eye` towards `target`, and the direction
+// towards the light that the shaded pass uploads.
+struct LightPlacement {
+  glm::vec3 eye = lightEye;
+  glm::vec3 target = lightTarget;
+  glm::vec3 towardsLight = lightEye;
+};
+
+// The demo's own light's azimuth (about y, from +z towards +x) and elevation, in degrees, as
+// the settings give them (36.87 is atan(15 / 20) to two places).
+constexpr float lightOwnAzimuth = 0.0f;
+constexpr float lightOwnElevation = 36.87f;
+
+// The light turned to `azimuth` and `elevation` (degrees): exactly the demo's own placement at
+// its own angles; otherwise the direction towards the light and the shadow pass's view,
+// turned about the target together, by the elevation's change about the horizontal and the
+// azimuth about the vertical.
+LightPlacement placeLight(float azimuth, float elevation);
+
+// glm::lookAt(light.eye, light.target, lightUp).
+glm::mat4 lightViewMatrix(const LightPlacement& light);
+
 // glm::ortho(-10, 10, -10, 10, -10, 25): a box 20 by 20 across and 35 deep.
 glm::mat4 lightProjectionMatrix();
 
@@ -48,6 +70,14 @@ bool createShadowMapPass(ShadowMapPass& pass, LoadFailures* failures = nullptr,
 // and the program in use; attribute array 0 is left disabled.
 void renderShadowMapPass(const ShadowMapPass& pass, GLuint sceneVertexArray,
                          SceneObjects& sceneObjects);
+// The same from a light placed elsewhere.
+void renderShadowMapPass(const ShadowMapPass& pass, GLuint sceneVertexArray,
+                         SceneObjects& sceneObjects, const LightPlacement& light);
+
+// Makes the depth map and its framebuffer anew at `size` x `size` (the program is kept):
+// deletes the framebuffer, then the depth map, then creates them as createShadowMapPass does.
+// Returns whether the framebuffer is complete.
+bool resizeShadowMap(ShadowMapPass& pass, GLsizei size);
 
 // Deletes the program, then the framebuffer, then the depth map, and zeroes the record.
 void releaseShadowMapPass(ShadowMapPass& pass);
