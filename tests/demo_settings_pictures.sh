@@ -33,7 +33,7 @@ done < <(env -u DISPLAY -u WAYLAND_DISPLAY "$demo" --help |
 frame own
 frame defaults "${defaults[@]}"
 cmp -s "$work/own.png" "$work/defaults.png" || fail "every default given draws other pixels"
-! grep -q "^settings:" "$work/defaults.log" || fail "the defaults were printed as changed"
+! grep -q "^changed settings:" "$work/defaults.log" || fail "the defaults were printed as changed"
 
 changed=(view.shadow-map=on view.light-box=on view.wireframe=on shadow.filter=nearest
          shadow.filter=tent shadow.bias=0 shadow.bias=3 shadow.map-size=512 shadow.map-size=8192
@@ -42,7 +42,7 @@ changed=(view.shadow-map=on view.light-box=on view.wireframe=on shadow.filter=ne
 all=()
 for setting in "${changed[@]}"; do
   frame "$setting" --set "$setting"
-  grep -qF "settings: $setting" "$work/$setting.log" || fail "$setting: the header does not print it"
+  grep -qF "changed settings: $setting" "$work/$setting.log" || fail "$setting: the header does not print it"
   cmp -s "$work/own.png" "$work/$setting.png" && fail "$setting: the same pixels as the defaults"
   all+=(--set "$setting")
 done
