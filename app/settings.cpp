@@ -203,7 +203,16 @@ std::string settingsHelp() {
       line += *c;
       if (*c == '\n') line += std::string(column, ' ');
     }
-    text += line + " (default " + row.show(defaults) + ")\n";
+    // The default ends the last line, or goes on a line of its own where it would pass 90
+    // columns.
+    const std::string shownDefault = "(default " + row.show(defaults) + ")";
+    const std::size_t lastLine = line.size() - (line.rfind('\n') == std::string::npos
+                                                     ? 0
+                                                     : line.rfind('\n') + 1);
+    line += lastLine + 1 + shownDefault.size() > 90
+                ? "\n" + std::string(column, ' ') + shownDefault
+                : " " + shownDefault;
+    text += line + "\n";
   }
   return text;
 }
