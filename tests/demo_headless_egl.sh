@@ -22,7 +22,6 @@ hide=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 : >"$scratch/empty.json"
-mkdir "$scratch/no-drivers"
 run_options=(--benchmark=1 --size 64x36 --screenshot "$scratch/frame.png" --csv "$scratch/frames.csv")
 # The preloaded library comes before a sanitizer's runtime in a sanitized build; the rest of
 # the sanitizer's options (no leak check of the GL driver's few bytes) stay as given.
@@ -109,9 +108,11 @@ refused_by "no EGL vendor file" "no display" \
 refused_by "an empty EGL vendor file" "--window-system headless" \
   "surfaceless platform: not offered; EGL devices: not offered" \
   __EGL_VENDOR_LIBRARY_FILENAMES="$scratch/empty.json"
+# Mesa 22's EGL finds its driver through LIBGL_DRIVERS_PATH, Mesa 25's is linked in: the
+# driver that cannot be loaded is the preloaded EGL's, on every Mesa.
 refused_by "no driver to load" "no display" \
   "surfaceless platform: eglInitialize: EGL_NOT_INITIALIZED; EGL device 1: eglInitialize: EGL_NOT_INITIALIZED" \
-  LIBGL_DRIVERS_PATH="$scratch/no-drivers"
+  "${preload[@]}" EGL_HIDE_DRIVER=1
 refused_by "no surfaceless platform, no devices" "no display" \
   "surfaceless platform: not offered; EGL devices: none found" "${preload[@]}" \
   EGL_HIDE_EXTENSIONS=EGL_MESA_platform_surfaceless EGL_HIDE_DEVICES=1

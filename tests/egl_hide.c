@@ -6,7 +6,9 @@
  *   EGL_HIDE_CLIENT_EXTENSIONS=1: no client extension list at all (eglQueryString answers
  *     NULL for EGL_NO_DISPLAY, as an EGL 1.4 without EGL_EXT_client_extensions does);
  *   EGL_HIDE_PROCS="NAME ...": eglGetProcAddress answers NULL for these entry points;
- *   EGL_HIDE_DEVICES=1: eglQueryDevicesEXT finds no device. */
+ *   EGL_HIDE_DEVICES=1: eglQueryDevicesEXT finds no device;
+ *   EGL_HIDE_DRIVER=1: eglInitialize fails as it does where no driver can be loaded, and the
+ *     next eglGetError answers EGL_NOT_INITIALIZED. */
 #define _GNU_SOURCE
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -96,4 +98,29 @@ __eglMustCastToProperFunctionPointerType eglGetProcAddress(const char* name) {
     return (__eglMustCastToProperFunctionPointerType)noDevices;
   }
   return real(name);
+}
+
+/* Set by a failed eglInitialize until eglGetError has told it. */
+static int initializeFailed = 0;
+
+EGLBoolean eglInitialize(EGLDisplay display, EGLint* major, EGLint* minor) {
+  typedef EGLBoolean (*Initialize)(EGLDisplay, EGLint*, EGLint*);
+  static Initialize real = NULL;
+  if (real == NULL) real = (Initialize)next("eglInitialize");
+  if (set("EGL_HIDE_DRIVER")) {
+    initializeFailed = 1;
+    return EGL_FALSE;
+  }
+  return real(display, major, minor);
+}
+
+EGLint eglGetError(void) {
+  typedef EGLint (*GetError)(void);
+  static GetError real = NULL;
+  if (real == NULL) real = (GetError)next("eglGetError");
+  if (initializeFailed) {
+    initializeFailed = 0;
+    return EGL_NOT_INITIALIZED;
+  }
+  return real();
 }

@@ -11,8 +11,11 @@ failed=${failed:-0}
 frame_report=$' ms/frame\r?$'
 # The virtual display's screen; virtual_display_command is its one spelling, as words, for
 # the places where a function cannot run (another user's shell, as with su).
+# -noreset: the server does not start afresh when its last client goes, so that a program
+# that closes its window and opens another (a test process with two demos) never finds the
+# display gone for a moment.
 virtual_display_screen=1920x1080x24
-virtual_display_command=(xvfb-run -a -s "-screen 0 $virtual_display_screen")
+virtual_display_command=(xvfb-run -a -s "-screen 0 $virtual_display_screen -noreset")
 refusal_seconds=${refusal_seconds:-120}
 
 # fail MESSAGE...: prints "FAILED: MESSAGE" and marks the run failed (failed=1); the script goes on, and ends with `exit $failed`.
@@ -41,13 +44,13 @@ virtual_display() {
   fi
   if [ "${1:-}" != --background ]; then
     [ $# -gt 0 ] || { echo "usage: virtual_display [--screen WxHxD] COMMAND..." >&2; return 2; }
-    xvfb-run -a -s "-screen 0 $screen" "$@"
+    xvfb-run -a -s "-screen 0 $screen -noreset" "$@"
     return
   fi
   # Xvfb chooses a free display number and writes it to the file given by -displayfd.
   local number _
   number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
   virtual_display_pid=$!
   for _ in $(seq 1 50); do
     [ -s "$number" ] && break
