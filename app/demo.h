@@ -11,7 +11,7 @@
 #include "scene_table.h"
 #include "shaded_pass.h"
 #include "shadow_map_pass.h"
-#include "inspect_views.h"
+#include "debug_views.h"
 #include "settings.h"
 #include "particle_system.h"
 

@@ -1,5 +1,5 @@
 // The shadow-map corner and the light's box, made on first use.
-#include "inspect_views.h"
+#include "debug_views.h"
 
 #include <algorithm>
 
