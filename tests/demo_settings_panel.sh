@@ -6,14 +6,13 @@
 # changes there or in the middle of the room; F2 hides it again, F4 turns wireframe on (most
 # of the picture the clear colour), and Escape ends the run with status 0, with no GL error.
 set -u
-. "$(dirname "$0")/gl_errors.sh"
+. "$(dirname "$0")/lib.sh"
 demo=$1
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display (run under xvfb-run)"; exit 1; }
 scratch=$(mktemp -d)
 pid=0
 trap '[ "$pid" -eq 0 ] || kill $pid 2>/dev/null; rm -rf "$scratch"' EXIT
 failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 cd "$scratch" || exit 1
 "$demo" --windowed 1280x720 --set tour.free-look=on --set snow.paused=on \

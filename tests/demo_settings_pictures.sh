@@ -4,13 +4,13 @@
 # no --set at all; every setting changed, alone and all at once, draws without a GL debug
 # message of type Error. With a runner (tools/gl-stack.sh zink), the runs go through it.
 set -u
+. "$(dirname "$0")/lib.sh"
 demo=$1
 shift
 runner=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 frame() {  # frame NAME [--set ...]
   local name=$1

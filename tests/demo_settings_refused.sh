@@ -3,12 +3,12 @@
 # an unknown setting or a value out of range ends the demo with status 2 and one line on
 # standard error, before any window opens (the runs have no display: a window could not open).
 set -u
+. "$(dirname "$0")/lib.sh"
 demo=$1
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 env -u DISPLAY -u WAYLAND_DISPLAY "$demo" --help </dev/null >"$out" 2>"$err" ||
   fail "--help ended with status $?"

@@ -284,13 +284,24 @@ frames_differ() {
 
 # same_pixels A.png B.png: succeeds when the two pictures have the same size and every pixel the same (decoded: two PNG encoders may write the same pixels in other bytes); otherwise prints why (the number of differing pixels, or the two sizes) and fails. For two runs on the same driver, whose pictures must be exact.
 same_pixels() {
-  local sizes differing
+  local sizes first second expected status=0
   sizes=$(identify -format '%wx%h ' "$1" "$2") || { echo "cannot read $1 or $2"; return 1; }
   read -r -a sizes <<<"$sizes"
   [ "${sizes[0]}" = "${sizes[1]}" ] || { echo "the sizes differ: ${sizes[0]} and ${sizes[1]}"; return 1; }
-  differing=$(compare -metric AE "$1" "$2" null: 2>&1) && [ "$differing" = 0 ] && return 0
-  echo "$differing of ${sizes[0]} pixels differ"
-  return 1
+  # Both decoded to 8-bit RGBA bytes and compared byte for byte: ImageMagick 6 and 7 count
+  # "differing" pixels by other rules, bytes are bytes.
+  first=$(mktemp) second=$(mktemp)
+  expected=$(( ${sizes[0]%x*} * ${sizes[0]#*x} * 4 ))
+  if ! convert "$1" -depth 8 "rgba:$first" 2>/dev/null || ! convert "$2" -depth 8 "rgba:$second" 2>/dev/null ||
+     [ "$(stat -c %s "$first")" -ne "$expected" ] || [ "$(stat -c %s "$second")" -ne "$expected" ]; then
+    echo "cannot decode $1 or $2 to ${sizes[0]} RGBA pixels"
+    status=1
+  elif ! cmp -s "$first" "$second"; then
+    echo "$(cmp -l "$first" "$second" | awk '{ print int(($1 - 1) / 4) }' | uniq | wc -l) of ${sizes[0]} pixels differ"
+    status=1
+  fi
+  rm -f "$first" "$second"
+  return "$status"
 }
 
 # frames_within_tolerance COUNT [PIXELS]: succeeds when COUNT differing pixels are at most 0.1% of PIXELS (default 57600, 320x180: 57 pixels).
