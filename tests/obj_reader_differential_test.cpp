@@ -113,6 +113,7 @@ testing::AssertionResult scansAlike(const std::string& text) {
   return testing::AssertionFailure() << difference << " for text \"" << printable(text) << "\"";
 }
 
+#if defined(__GLIBC__)  // used by the tests built on glibc only (below)
 // Number-shaped tokens where scanf's "%f" and "%d" take, give back or convert something
 // unusual: signs, dangling exponents, hexadecimal floats, nan and inf spellings, lone
 // '.', range limits, halfway cases of float rounding, long digit runs, garbage.
@@ -160,22 +161,16 @@ const std::vector<std::string>& trickyNumbers() {
   }();
   return tokens;
 }
+#endif
 
 // Places one token at every number position of the four line kinds, with LF and CRLF
 // line ends, followed by lines that show where the scan went on.
 // The fast reader takes the characters glibc's scanf takes. Other C libraries' scanf (MinGW's
 // on Windows) agree on numbers but take other characters from malformed ones such as ".e5"
-// and "0x.p1", so the tests built on such tokens compare against glibc only.
+// and "0x.p1", so the tests built on such tokens compare against glibc only: they are built
+// where the C library is glibc, and nowhere else.
 #if defined(__GLIBC__)
-#define SKIP_UNLESS_GLIBC_SCANF()
-#else
-#define SKIP_UNLESS_GLIBC_SCANF() \
-  GTEST_SKIP() << "the reference is this C library's scanf, which reads malformed numbers " \
-                  "otherwise than glibc's"
-#endif
-
 TEST(ObjReaderDifferential, trickyTokensInEveryNumberPosition) {
-  SKIP_UNLESS_GLIBC_SCANF();
   const char* templates[] = {
       "v @ 2 3\n",     "v 1 @ 3\n",           "v 1 2 @\n",          "v @\nvt 5 6\n",
       "vt @ 2\n",      "vt 1 @\n",            "vt @ 2 3\n",         "vn @ 2 3\n",
@@ -206,6 +201,7 @@ TEST(ObjReaderDifferential, trickyTokensInEveryNumberPosition) {
     }
   }
 }
+#endif
 
 // Headers: keywords in other cases, prefixes, embedded NUL bytes, and tokens around the
 // 127-character header buffer; skipped lines around the 999-character fgets limit.
@@ -307,9 +303,9 @@ TEST(ObjReaderDifferential, printedFloatsAndHalfwayCases) {
   EXPECT_TRUE(scansAlike(text));
 }
 
+#if defined(__GLIBC__)
 // A valid model cut, spliced and sprinkled with tricky bytes and tokens, with a fixed seed.
 TEST(ObjReaderDifferential, randomMutationsOfAValidModel) {
-  SKIP_UNLESS_GLIBC_SCANF();
   const std::string model =
       "# cube corner\r\nmtllib cube.mtl\no Cube\nv 1.000000 -1.000000 -1.000000\n"
       "v 1.000000 -1.000000 1.000000\nv -1.000000 -1.000000 1.000000\nv -1 1 -1 1.0\n"
@@ -337,6 +333,7 @@ TEST(ObjReaderDifferential, randomMutationsOfAValidModel) {
     ASSERT_TRUE(scansAlike(text)) << "variant " << variant;
   }
 }
+#endif
 
 // "nan(n-char-sequence)", "inf" and "infinity" are one number each, as the C standard's
 // grammar has it: the sequence's payload and sign in the NaN's bits, a parenthesis left open
