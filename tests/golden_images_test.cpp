@@ -1,6 +1,11 @@
-// Golden images: the tour's frames at five times, rendered by the capture tool and shrunk,
-// against reference images kept in tests/data/golden (remade by tools/make-golden.sh). A frame
-// passes when no more than 0.1% of its pixels differ by more than 5/255 in any channel; on a
+// Golden images: the tour's frames at five times, rendered by the capture tool at the full
+// 1920 x 1080, against reference images kept in tests/data/golden (remade by
+// tools/make-golden.sh). A pixel differs when one of its channels is off by more than 2/255; a
+// frame passes when no 8-connected region of differing pixels is larger than 32 pixels and no
+// more than 0.01% of its pixels differ. Between the OpenGL stacks of tools/gl-stack.sh
+// (llvmpipe of Mesa 22 and of Mesa 25, zink on lavapipe) the frames differ in at most 71
+// pixels by 1/255 and in at most 58 pixels by more (up to 20/255, snow flakes at 15 s), in
+// regions of at most 2 pixels: a missing or shrunk object of a few dozen pixels fails. On a
 // failure the actual frame and a difference image are left in the build directory.
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -21,19 +26,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The references' size: the capture tool shrinks the 1920 x 1080 window to it.
-constexpr int goldenWidth = 320;
-constexpr int goldenHeight = 180;
-constexpr int channelTolerance = 5;  // out of 255
-constexpr long allowedPixelsPerThousand = 1;  // 0.1% of the pixels may differ by more
+// The references' size: the capture tool's off-screen frame, not shrunk.
+constexpr int goldenWidth = 1920;
+constexpr int goldenHeight = 1080;
+// The rule, from the differences measured between the three stacks (see above): a pixel
+// differs when a channel is off by more than channelTolerance; the frame fails on an
+// 8-connected region of differing pixels larger than largestRegionAllowed, or on more than
+// allowedPixelsPerTenThousand in 10 000 pixels differing (207 of the frame's 2 073 600).
+constexpr int channelTolerance = 2;  // out of 255
+constexpr long largestRegionAllowed = 32;  // pixels
+constexpr long allowedPixelsPerTenThousand = 1;
 
 // The snow is seeded with the C library's rand(), whose numbers differ from one C library to
 // another (Windows' RAND_MAX is 32767, glibc's 2^31 - 1): on Windows the frames that show snow
 // are compared with references of their own, in golden/windows/ (remade by
-// tools/windows/make-golden.sh, which captures the same frames). At 27 s the globe is small
-// in the picture and its snow stays within the tolerance: one reference serves both systems.
+// tools/windows/make-golden.sh, which captures the same frames). At 27 s the globe is small in
+// the picture, but its snow still differs from Linux's in 424 pixels, in regions of up to 50.
 #if defined(_WIN32)
-constexpr int framesWithSnow[] = {15};
+constexpr int framesWithSnow[] = {15, 27};
 #endif
 
 // The reference image of the tour frame at `seconds`.
@@ -82,15 +92,64 @@ bool writePng(const fs::path& path, const RgbImage& image) {
 
 struct Comparison {
   bool sameSize = false;
+  long changedPixels = 0;    // pixels with any channel off at all
   long differingPixels = 0;  // pixels with a channel beyond the tolerance
   long pixels = 0;
   int largestDifference = 0;  // over all channels, out of 255
+  long largestRegion = 0;     // differing pixels in the largest 8-connected region
+  int regionLeft = 0, regionTop = 0, regionRight = 0, regionBottom = 0;  // its bounds
   RgbImage difference;        // the reference dimmed to grey, differing pixels in red
 
   bool passes() const {
-    return sameSize && differingPixels * 1000 <= allowedPixelsPerThousand * pixels;
+    return sameSize && largestRegion <= largestRegionAllowed &&
+           differingPixels * 10000 <= allowedPixelsPerTenThousand * pixels;
   }
 };
+
+// The largest 8-connected region of the pixels marked in `differs` (width x height, rows top
+// first), into the comparison.
+void findLargestRegion(const std::vector<bool>& differs, int width, int height,
+                       Comparison& result) {
+  std::vector<bool> seen(differs.size(), false);
+  std::vector<long> pending;
+  for (long start = 0; start < long(differs.size()); ++start) {
+    if (!differs[std::size_t(start)] || seen[std::size_t(start)]) continue;
+    long size = 0;
+    int left = width, top = height, right = -1, bottom = -1;
+    seen[std::size_t(start)] = true;
+    pending.push_back(start);
+    while (!pending.empty()) {
+      const long pixel = pending.back();
+      pending.pop_back();
+      ++size;
+      const int x = int(pixel % width);
+      const int y = int(pixel / width);
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx;
+          const int ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          const auto next = static_cast<std::size_t>(ny) * std::size_t(width) + std::size_t(nx);
+          if (differs[next] && !seen[next]) {
+            seen[next] = true;
+            pending.push_back(long(next));
+          }
+        }
+      }
+    }
+    if (size > result.largestRegion) {
+      result.largestRegion = size;
+      result.regionLeft = left;
+      result.regionTop = top;
+      result.regionRight = right;
+      result.regionBottom = bottom;
+    }
+  }
+}
 
 Comparison compareImages(const RgbImage& actual, const RgbImage& expected) {
   Comparison result;
@@ -99,6 +158,7 @@ Comparison compareImages(const RgbImage& actual, const RgbImage& expected) {
   if (!result.sameSize) return result;
   result.pixels = static_cast<long>(expected.width) * expected.height;
   result.difference = expected;
+  std::vector<bool> differs(static_cast<std::size_t>(result.pixels), false);
   for (long i = 0; i < result.pixels; ++i) {
     const std::uint8_t* a = &actual.pixels[static_cast<std::size_t>(i) * 3];
     const std::uint8_t* e = &expected.pixels[static_cast<std::size_t>(i) * 3];
@@ -106,8 +166,10 @@ Comparison compareImages(const RgbImage& actual, const RgbImage& expected) {
     int largest = 0;
     for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(int(a[c]) - int(e[c])));
     result.largestDifference = std::max(result.largestDifference, largest);
+    if (largest > 0) ++result.changedPixels;
     if (largest > channelTolerance) {
       ++result.differingPixels;
+      differs[static_cast<std::size_t>(i)] = true;
       d[0] = 255;
       d[1] = 0;
       d[2] = 0;
@@ -116,6 +178,7 @@ Comparison compareImages(const RgbImage& actual, const RgbImage& expected) {
       d[0] = d[1] = d[2] = grey;
     }
   }
+  findLargestRegion(differs, expected.width, expected.height, result);
   return result;
 }
 
@@ -135,7 +198,7 @@ int runCapture(const std::string& arguments) {
 }  // namespace
 
 TEST(GoldenComparison, CountsPixelsBeyondTheToleranceAgainstTheAllowedShare) {
-  // 1000 x 10 pixels: 0.1% is 10 pixels.
+  // 1000 x 100 pixels: 0.01% is 10 pixels.
   struct Case {
     const char* name;
     int changedPixels;
@@ -144,18 +207,19 @@ TEST(GoldenComparison, CountsPixelsBeyondTheToleranceAgainstTheAllowedShare) {
   };
   const Case cases[] = {
       {"identical", 0, 0, true},
-      {"every pixel off by the tolerance", 10000, channelTolerance, true},
-      {"0.1% of the pixels beyond it", 10, channelTolerance + 1, true},
+      {"every pixel off by the tolerance", 100000, channelTolerance, true},
+      {"0.01% of the pixels beyond it", 10, channelTolerance + 1, true},
       {"one pixel more", 11, channelTolerance + 1, false},
       {"a large difference on few pixels", 3, 150, true},
   };
-  const RgbImage expected = flatImage(1000, 10, 100);
+  const RgbImage expected = flatImage(1000, 100, 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RgbImage actual = expected;
-    // The green channel of pixels spread over the whole image.
+    // The green channel of pixels spread over the whole image, 37 apart: the first hundreds
+    // of them touch no other.
     for (int k = 0; k < c.changedPixels; ++k) {
-      const std::size_t pixel = static_cast<std::size_t>(k) * 9973 % 10000;
+      const std::size_t pixel = static_cast<std::size_t>(k) * 37 % 100000;
       actual.pixels[pixel * 3 + 1] = static_cast<std::uint8_t>(100 + c.change);
     }
     const Comparison comparison = compareImages(actual, expected);
@@ -165,11 +229,76 @@ TEST(GoldenComparison, CountsPixelsBeyondTheToleranceAgainstTheAllowedShare) {
   }
 }
 
+// A region of differing pixels: a missing object leaves one, however few pixels differ in
+// all. The frame is 1920 x 1080 as the references are, so that the share rule lets through
+// 207 pixels and the region rule alone decides the cases below it.
+TEST(GoldenComparison, FailsOnAConnectedRegionLargerThanAllowed) {
+  struct Block {
+    int x, y, width, height;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Block> blocks;  // rectangles of differing pixels
+    int step;                   // 1: whole rectangles; 2 or more: every step-th pixel only
+    long largestRegion;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"a 30-pixel blob", {{500, 400, 6, 5}}, 1, 30, true},
+      {"a region of the largest size allowed", {{10, 10, 8, 4}}, 1, largestRegionAllowed, true},
+      {"one pixel more", {{10, 10, 11, 3}}, 1, largestRegionAllowed + 1, false},
+      {"a 2000-pixel object missing", {{900, 500, 50, 40}}, 1, 2000, false},
+      {"a thin 40-pixel line", {{100, 700, 40, 1}}, 1, 40, false},
+      {"two 30-pixel blobs apart", {{100, 100, 6, 5}, {108, 100, 6, 5}}, 1, 30, true},
+      {"two 30-pixel blobs touching", {{100, 100, 6, 5}, {106, 100, 6, 5}}, 1, 60, false},
+      {"blobs touching at a corner only", {{100, 100, 6, 5}, {106, 105, 6, 5}}, 1, 60, false},
+      {"173 scattered single pixels", {{0, 0, 1920, 1080}}, 12000, 1, true},
+      {"every other pixel of a 40 x 10 patch", {{300, 300, 40, 10}}, 2, 1, true},
+  };
+  const RgbImage expected = flatImage(1920, 1080, 60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RgbImage actual = expected;
+    for (const Block& block : c.blocks) {
+      for (int y = block.y; y < block.y + block.height; ++y) {
+        for (int x = block.x; x < block.x + block.width; ++x) {
+          const long pixel = long(y) * 1920 + x;
+          // Every step-th pixel along the rows, offset each row: never two neighbours.
+          if (c.step > 1 && (c.step == 2 ? (x + y) % 2 != 0 || y % 2 != 0
+                                          : pixel % c.step != 0)) {
+            continue;
+          }
+          actual.pixels[static_cast<std::size_t>(pixel) * 3] = 200;
+        }
+      }
+    }
+    const Comparison comparison = compareImages(actual, expected);
+    EXPECT_EQ(comparison.largestRegion, c.largestRegion);
+    EXPECT_EQ(comparison.passes(), c.passes) << comparison.differingPixels << " pixels differ";
+  }
+}
+
+TEST(GoldenComparison, ReportsTheLargestRegionsBounds) {
+  RgbImage expected = flatImage(64, 32, 10);
+  RgbImage actual = expected;
+  for (int y = 3; y < 9; ++y) {
+    for (int x = 20; x < 27; ++x) actual.pixels[(static_cast<std::size_t>(y) * 64 + x) * 3 + 2] = 90;
+  }
+  actual.pixels[(static_cast<std::size_t>(30) * 64 + 1) * 3] = 90;  // a single pixel elsewhere
+  const Comparison comparison = compareImages(actual, expected);
+  EXPECT_EQ(comparison.differingPixels, 43);
+  EXPECT_EQ(comparison.largestRegion, 42);
+  EXPECT_EQ(comparison.regionLeft, 20);
+  EXPECT_EQ(comparison.regionTop, 3);
+  EXPECT_EQ(comparison.regionRight, 26);
+  EXPECT_EQ(comparison.regionBottom, 8);
+}
+
 TEST(GoldenComparison, DifferenceImageMarksTheDifferingPixelsInRed) {
   const RgbImage expected = flatImage(4, 2, 90);
   RgbImage actual = expected;
   actual.pixels[5 * 3 + 2] = 0;  // blue of pixel (1, 1) far off
-  actual.pixels[2 * 3 + 0] = 93;  // red of pixel (2, 0) within the tolerance
+  actual.pixels[2 * 3 + 0] = 90 + channelTolerance;  // red of pixel (2, 0) within the tolerance
   const Comparison comparison = compareImages(actual, expected);
   ASSERT_EQ(comparison.difference.pixels.size(), expected.pixels.size());
   for (int i = 0; i < 8; ++i) {
@@ -210,14 +339,22 @@ TEST_P(GoldenImages, TourFrameMatchesItsReference) {
   RgbImage expected;
   ASSERT_TRUE(loadPng(reference, expected))
       << "no reference image " << reference.string() << ": make it with tools/make-golden.sh";
-  ASSERT_EQ(runCapture(actualPath.string() + " " + std::to_string(seconds) + " " +
-                       std::to_string(goldenWidth) + " " + std::to_string(goldenHeight)),
-            0)
+  ASSERT_EQ(expected.width, goldenWidth) << reference.string() << " is not full size";
+  ASSERT_EQ(expected.height, goldenHeight) << reference.string() << " is not full size";
+  // Not shrunk, and off-screen: the window's own framebuffer has the samples of the display's
+  // visual (none where the X server offers no multisampled one, as on Debian 13's Xvfb), the
+  // demo's off-screen framebuffer always four.
+  ASSERT_EQ(runCapture("--offscreen " + actualPath.string() + " " + std::to_string(seconds)), 0)
       << "the capture tool failed";
   RgbImage actual;
   ASSERT_TRUE(loadPng(actualPath, actual));
 
   const Comparison comparison = compareImages(actual, expected);
+  // The figures of every run, passed or not: how near this driver is to the references.
+  std::printf("frame at %d s: %ld pixels differ at all, %ld by more than %d/255 (largest %d), "
+              "the largest connected region of those %ld\n",
+              seconds, comparison.changedPixels, comparison.differingPixels, channelTolerance,
+              comparison.largestDifference, comparison.largestRegion);
   if (comparison.passes()) {
     fs::remove(actualPath);
     return;
@@ -227,7 +364,12 @@ TEST_P(GoldenImages, TourFrameMatchesItsReference) {
                 << comparison.differingPixels << " of " << comparison.pixels
                 << " pixels differ by more than " << channelTolerance
                 << "/255 (largest difference " << comparison.largestDifference << "; at most "
-                << allowedPixelsPerThousand * comparison.pixels / 1000 << " may)"
+                << allowedPixelsPerTenThousand * comparison.pixels / 10000
+                << " may); the largest connected region of them has "
+                << comparison.largestRegion << " pixels (at most " << largestRegionAllowed
+                << " may), within x " << comparison.regionLeft << " to "
+                << comparison.regionRight << ", y " << comparison.regionTop << " to "
+                << comparison.regionBottom
                 << (comparison.sameSize ? "" : "; the sizes differ")
                 << "\n  actual frame: " << actualPath.string()
                 << (comparison.sameSize ? "\n  differing pixels in red: " + differencePath.string()

@@ -2,13 +2,16 @@
 # capture-frames.sh DIR WIDTH HEIGHT SECONDS...: renders the tour's frames at the given whole
 # seconds with the capture tool already built in build/, all under one virtual display, and
 # saves each shrunk to WIDTH x HEIGHT as DIR/tour-NNs.png (NN the seconds, two digits).
-# capture-frames.sh --full DIR SECONDS...: the same at the window's full 1920 x 1080, not
-# shrunk, each PNG then recompressed (the same pixels in fewer bytes) for keeping in git.
+# capture-frames.sh --full DIR SECONDS...: the same at the full 1920 x 1080, not shrunk, and
+# drawn off-screen (capture --offscreen) as the golden-image test draws them, each PNG then
+# recompressed (the same pixels in fewer bytes) for keeping in git.
 set -euo pipefail
 full=""
 if [ "${1:-}" = --full ]; then
   full=1
   shift
+  # Off-screen: the picture does not depend on the display's multisampled visuals.
+  capture_options=(--offscreen)
   [ $# -ge 2 ] || { echo "usage: $0 --full DIR SECONDS..." >&2; exit 2; }
   size=()
   dir_arg=$1
@@ -19,6 +22,7 @@ else
     exit 2
   fi
   size=("$2" "$3")
+  capture_options=()
   dir_arg=$1
   shift 3
 fi
@@ -29,15 +33,15 @@ dir=$(cd "$dir_arg" && pwd)
 
 virtual_display bash -c '
   set -euo pipefail
-  dir=$1 width=$2 height=$3
-  shift 3
+  dir=$1 width=$2 height=$3 options=$4
+  shift 4
   cd build
   for seconds in "$@"; do
     out=$dir/$(printf "tour-%02ds.png" "$seconds")
     # The tool prints the frame-time reports of the frames it steps; keep its last line.
-    ./capture "$out" "$seconds" $width $height </dev/null | tail -n 1
+    ./capture $options "$out" "$seconds" $width $height </dev/null | tail -n 1
   done
-' capture-frames "$dir" "${size[0]:-}" "${size[1]:-}" "$@"
+' capture-frames "$dir" "${size[0]:-}" "${size[1]:-}" "${capture_options[*]:-}" "$@"
 
 if [ -n "$full" ]; then
   for seconds in "$@"; do

@@ -1,9 +1,12 @@
-// capture [--draw-every-frame] [--data DIR] OUT.png TIME [WIDTH HEIGHT]: runs the demo's
-// start-up and frames up to tour time TIME (seconds) and saves that frame's pixels as a PNG,
-// shrunk to WIDTH x HEIGHT when given. On a (virtual) display it draws in a full-screen
-// window; with no display server (neither DISPLAY nor WAYLAND_DISPLAY set) it draws headless,
-// off-screen at 1920x1080. It finds the demo's data as the demo does (the working directory,
-// its own folder, or DIR).
+// capture [--draw-every-frame] [--offscreen] [--data DIR] OUT.png TIME [WIDTH HEIGHT]: runs
+// the demo's start-up and frames up to tour time TIME (seconds) and saves that frame's pixels
+// as a PNG, shrunk to WIDTH x HEIGHT when given. On a (virtual) display it draws in a
+// full-screen window, as the demo shows it; with no display server (neither DISPLAY nor
+// WAYLAND_DISPLAY set), or with --offscreen, it draws off-screen at 1920x1080, into a
+// multisampled framebuffer of its own as a video does. The window's own framebuffer depends
+// on the display (its samples, or none where the server offers no multisampled visual);
+// off-screen, the same driver gives the same picture whatever the display. It finds the
+// demo's data as the demo does (the working directory, its own folder, or DIR).
 //
 // The frames are stepped from 0 to TIME at 1/30 s, the demo's clock set before each one, so
 // the camera integrates its tour as in a 30 frames-per-second run. Only the last frame is
@@ -45,7 +48,8 @@ namespace {
 // The latest tour time taken: an hour is 108 000 frames, some minutes on a software driver.
 constexpr double longestTourTime = 3600.0;
 
-constexpr const char* usageLine = "[--draw-every-frame] [--data DIR] OUT.png TIME [WIDTH HEIGHT]";
+constexpr const char* usageLine =
+    "[--draw-every-frame] [--offscreen] [--data DIR] OUT.png TIME [WIDTH HEIGHT]";
 
 int usage(const char* program) {
   std::fprintf(stderr, "usage: %s %s\n", program, usageLine);
@@ -62,8 +66,10 @@ void printHelp(const char* program) {
       "Draws the demo's frame at tour time TIME (seconds, 0 to 3600) and saves it as a PNG.\n"
       "The frames before it are stepped at 1/30 s without drawing, on a fixed clock with\n"
       "the particles seeded as in the benchmark: the same TIME gives the same picture.\n"
-      "With a display it draws in a full-screen window; with neither DISPLAY nor\n"
-      "WAYLAND_DISPLAY set it draws headless, off-screen at 1920x1080.\n"
+      "With a display it draws in a full-screen window, as the demo shows it; with neither\n"
+      "DISPLAY nor WAYLAND_DISPLAY set, or with --offscreen, it draws off-screen at\n"
+      "1920x1080 into a framebuffer of its own, as a video does: then the same driver gives\n"
+      "the same picture whatever the display.\n"
       "\n"
       "Arguments:\n"
       "  OUT.png              the PNG to write, in full or not at all\n"
@@ -71,6 +77,7 @@ void printHelp(const char* program) {
       "  WIDTH HEIGHT         shrink the picture to this size\n"
       "  --draw-every-frame   draw and swap every frame up to TIME too (slower, the same\n"
       "                       picture)\n"
+      "  --offscreen          draw off-screen at 1920x1080 even with a display\n"
       "  --data DIR           read shader/, objects/ and texture/ from DIR\n"
       "  -h, --help           print this help and exit\n"
       "\n"
@@ -153,6 +160,7 @@ std::string writePngWhole(const std::string& path, const CapturedImage& image) {
 // The arguments, read before any window opens.
 struct CaptureArguments {
   bool drawEveryFrame = false;
+  bool offscreen = false;
   std::string dataFolder;  // empty: the working directory or this program's folder
   std::string output;      // OUT.png as given
   std::string outputPath;  // and from the working directory the tool was started in
@@ -173,6 +181,8 @@ int readArguments(int argc, char** argv, CaptureArguments& arguments) {
   while (argc > 1) {
     if (std::strcmp(argv[1], "--draw-every-frame") == 0) {
       arguments.drawEveryFrame = true;
+    } else if (std::strcmp(argv[1], "--offscreen") == 0) {
+      arguments.offscreen = true;
     } else if (std::strcmp(argv[1], "--data") == 0 && argc > 2 && argv[2][0] != '\0') {
       arguments.dataFolder = argv[2];
       --argc;
@@ -224,8 +234,10 @@ int main(int argc, char** argv) {
   setFixedDemoClock(0.0);
   DemoOptions options;
   options.fixedSeed = true;
-  // Without a display server, the frames are drawn headless, off-screen at 1920x1080.
+  // Without a display server, the frames are drawn headless, off-screen at 1920x1080; with
+  // one, in the full-screen window unless asked to draw off-screen there too.
   options.window.system = chooseWindowSystem(WindowSystem::automatic, true);
+  options.offscreen = arguments.offscreen;
   if (!startDemo(demo, options)) return 1;
   if (resize) {
     GLint largest = 0;
