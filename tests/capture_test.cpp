@@ -468,6 +468,31 @@ TEST(CaptureTool, DrawsTheSameFrameWhetherOrNotTheFramesBeforeItAreDrawn) {
   fs::remove_all(scratch);
 }
 
+#if !defined(_WIN32)
+TEST(CaptureTool, OffscreenDrawsTheHeadlessPictureOnADisplay) {
+  // --offscreen draws into the demo's own four-sample framebuffer even where a window opens,
+  // as a headless run does: on one driver the two pictures are the same bytes, whatever
+  // samples the display's visuals have (the golden-image test relies on it).
+  namespace fs = std::filesystem;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  ASSERT_TRUE((display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0'))
+      << "needs a display (DISPLAY or WAYLAND_DISPLAY): run it under xvfb-run, as ctest does";
+  const fs::path scratch = makeScratchFolder("capture_offscreen");
+  const fs::path shown = scratch / "offscreen.png", headless = scratch / "headless.png";
+  ASSERT_EQ(runCapture("--offscreen " + shown.string() + " 0.5"), 0);
+  // The Linux build's headless context: EGL, with neither display named.
+  ASSERT_EQ(runProgram(fs::current_path(), "/usr/bin/env",
+                       {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", CAPTURE_TOOL, headless.string(),
+                        "0.5"}),
+            0);
+  EXPECT_EQ(pngSize(shown), std::make_pair(1920, 1080));
+  EXPECT_TRUE(fileBytes(shown) == fileBytes(headless))
+      << "the off-screen frame on the display differs from the headless one";
+  fs::remove_all(scratch);
+}
+#endif
+
 TEST(CaptureTool, FindsTheDataFromAnyFolderAndWritesWhereItWasStarted) {
   // Started in a folder without the data, it reads the data from its own folder (the build
   // folder) and writes the PNG in the folder it was started in; a --data folder without the
@@ -491,7 +516,8 @@ TEST(CaptureTool, RefusesBadArgumentsWithItsUsage) {
   const std::string lists[] = {
       "", "out.png", "out.png soon", "out.png -1", "out.png 2 480", "out.png 2 0 270",
       "--draw-every-frame", "--draw-every-frame out.png", "out.png 2 --draw-every-frame",
-      "--data", "--data out.png 2",
+      "--data", "--data out.png 2", "--offscreen", "--offscreen out.png",
+      "out.png 2 --offscreen",
       // TIME: a finite number of seconds from 0 to an hour.
       "out.png inf", "out.png nan", "out.png 1e9", "out.png -0.5", "out.png 3601",
       "out.png 1e999", "out.png 2s",

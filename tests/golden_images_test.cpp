@@ -1,12 +1,14 @@
 // Golden images: the tour's frames at five times, rendered by the capture tool at the full
-// 1920 x 1080, against reference images kept in tests/data/golden (remade by
+// 1920 x 1080 and off-screen (into the demo's own four-sample framebuffer, whatever the
+// display's visuals offer), against reference images kept in tests/data/golden (remade by
 // tools/make-golden.sh). A pixel differs when one of its channels is off by more than 2/255; a
 // frame passes when no 8-connected region of differing pixels is larger than 32 pixels and no
 // more than 0.01% of its pixels differ. Between the OpenGL stacks of tools/gl-stack.sh
-// (llvmpipe of Mesa 22 and of Mesa 25, zink on lavapipe) the frames differ in at most 71
-// pixels by 1/255 and in at most 58 pixels by more (up to 20/255, snow flakes at 15 s), in
-// regions of at most 2 pixels: a missing or shrunk object of a few dozen pixels fails. On a
-// failure the actual frame and a difference image are left in the build directory.
+// (llvmpipe of Mesa 22 and of Mesa 25, zink on lavapipe) and Debian 13's Mesa the frames
+// differ in at most 82 pixels, by 1/255 but for one pixel by 5/255; the rule leaves room for
+// other Mesa versions, and a missing or shrunk object of a few dozen pixels still fails. Every
+// frame's figures are printed; on a failure the actual frame and a difference image are left
+// in the build directory.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
