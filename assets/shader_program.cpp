@@ -214,3 +214,70 @@ GLuint buildComputeProgram(const char* computePath) {
   glDeleteShader(shader);
   return program;
 }
+
+bool patchShaderSource(std::string& source, const std::string& from, const std::string& to) {
+  const std::size_t at = source.find(from);
+  if (at == std::string::npos) return false;
+  source.replace(at, from.size(), to);
+  return true;
+}
+
+namespace {
+
+const char* stageName(GLenum type) {
+  switch (type) {
+    case GL_VERTEX_SHADER:
+      return "vertex";
+    case GL_FRAGMENT_SHADER:
+      return "fragment";
+    case GL_GEOMETRY_SHADER:
+      return "geometry";
+    default:
+      return "unknown";
+  }
+}
+
+// The driver's log as one line: its line feeds as "; ", its trailing ones dropped.
+std::string oneLine(std::string log) {
+  while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+  for (std::size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at)) {
+    log.replace(at, 1, "; ");
+  }
+  return log;
+}
+
+}  // namespace
+
+GLuint buildProgramFromText(const std::vector<ShaderText>& stages, const char* name) {
+  std::vector<GLuint> shaders;
+  for (const ShaderText& stage : stages) {
+    const GLuint shader = glCreateShader(stage.type);
+    const char* text = stage.source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    std::string log;
+    if (compiled != GL_TRUE) {
+      readInfoLog(shader, glGetShaderiv, glGetShaderInfoLog, log);
+      std::fprintf(stderr, "room_demo: %s: the %s stage did not compile: %s\n", name,
+                   stageName(stage.type), oneLine(log).c_str());
+    }
+    shaders.push_back(shader);
+  }
+  const GLuint program = glCreateProgram();
+  for (GLuint shader : shaders) glAttachShader(program, shader);
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    std::string log;
+    readInfoLog(program, glGetProgramiv, glGetProgramInfoLog, log);
+    std::fprintf(stderr, "room_demo: %s did not link: %s\n", name, oneLine(log).c_str());
+  }
+  for (GLuint shader : shaders) {
+    glDetachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  return program;
+}

@@ -1,9 +1,12 @@
-// Builds linked GL programs from GLSL files: vertex+fragment, +geometry, and compute.
+// Builds linked GL programs from GLSL files: vertex+fragment, +geometry, and compute; and the
+// variants of those programs that the settings ask for, from the files' text with lines
+// changed.
 #pragma once
 
 #include <GL/glew.h>
 
 #include <string>
+#include <vector>
 
 #include "load_failures.h"
 
@@ -32,3 +35,21 @@ std::string describeComputeFailure(GLuint program, const char* computePath);
 // The file's lines, each followed by one line feed; empty (after a message) when the file
 // cannot be opened.
 std::string readShaderSourceLines(const char* path);
+
+// Replaces the first `from` in `source` by `to`; false, and `source` unchanged, when the text
+// lacks it (a shader file changed since the variant was written).
+bool patchShaderSource(std::string& source, const std::string& from, const std::string& to);
+
+// One stage of a program built from text: GL_VERTEX_SHADER, GL_FRAGMENT_SHADER or
+// GL_GEOMETRY_SHADER, and its source.
+struct ShaderText {
+  GLenum type;
+  std::string source;
+};
+
+// Compiles the stages and links them into a program, each shader detached and deleted once
+// linked. A stage that does not compile, and a link that fails, each print one line on
+// standard error: "room_demo: NAME: the vertex stage did not compile: LOG" or "room_demo:
+// NAME did not link: LOG". Returns the program all the same (it draws nothing after a
+// failure, as a broken file's does).
+GLuint buildProgramFromText(const std::vector<ShaderText>& stages, const char* name);

@@ -245,21 +245,6 @@ void drawParticles(const ParticleSystem& system, const glm::mat4& viewMatrix,
 
 namespace {
 
-GLuint compileStage(GLenum stage, const std::string& source) {
-  const GLuint shader = glCreateShader(stage);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (compiled != GL_TRUE) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "room_demo: the sized flakes' shader did not compile: %s\n", log);
-  }
-  return shader;
-}
-
 // The draw program with the flake's radius and its largest size on screen scaled by a uniform.
 void buildSizedDrawProgram(ParticleSystem& system) {
   std::string geometry = readShaderSourceLines("shader/NewParticle.geometryshader");
@@ -273,24 +258,15 @@ void buildSizedDrawProgram(ParticleSystem& system) {
        "#define largestScreenRadius (2.0 / 540.0 * flakeSizeScale)"},
   };
   for (const auto& patch : patches) {
-    const std::size_t at = geometry.find(patch.from);
-    if (at == std::string::npos) {
+    if (!patchShaderSource(geometry, patch.from, patch.to)) {
       std::fprintf(stderr, "room_demo: the flakes' geometry shader lacks '%s'\n", patch.from);
-      continue;
     }
-    geometry.replace(at, std::string(patch.from).size(), patch.to);
   }
-  const GLuint stages[3] = {
-      compileStage(GL_VERTEX_SHADER, readShaderSourceLines("shader/NewParticle.vertexshader")),
-      compileStage(GL_FRAGMENT_SHADER, readShaderSourceLines("shader/NewParticle.fragmentshader")),
-      compileStage(GL_GEOMETRY_SHADER, geometry)};
-  system.sizedDrawProgram = glCreateProgram();
-  for (GLuint stage : stages) glAttachShader(system.sizedDrawProgram, stage);
-  glLinkProgram(system.sizedDrawProgram);
-  for (GLuint stage : stages) {
-    glDetachShader(system.sizedDrawProgram, stage);
-    glDeleteShader(stage);
-  }
+  system.sizedDrawProgram = buildProgramFromText(
+      {{GL_VERTEX_SHADER, readShaderSourceLines("shader/NewParticle.vertexshader")},
+       {GL_FRAGMENT_SHADER, readShaderSourceLines("shader/NewParticle.fragmentshader")},
+       {GL_GEOMETRY_SHADER, geometry}},
+      "the sized flakes' program");
   system.sizedProjectionLocation = glGetUniformLocation(system.sizedDrawProgram, "ProjectionMatrix");
   system.sizedModelViewLocation = glGetUniformLocation(system.sizedDrawProgram, "ModelViewMatrix");
   system.sizeScaleLocation = glGetUniformLocation(system.sizedDrawProgram, "flakeSizeScale");

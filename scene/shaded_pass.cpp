@@ -103,14 +103,6 @@ void drawShaded(const ShadedUniforms& u, const SceneObjects& sceneObjects, GLuin
   glBindVertexArray(0);
 }
 
-// Replaces the one line `from` of `source` (which must be there) by `to`.
-bool patchLine(std::string& source, const std::string& from, const std::string& to) {
-  const std::size_t at = source.find(from);
-  if (at == std::string::npos) return false;
-  source.replace(at, from.size(), to);
-  return true;
-}
-
 const char* const ownBiasLine =
     "  float bias = min(constantBias + biasReachInTexels * texel * tanAngle, maximumBias);";
 const char* const ownLookupLine =
@@ -127,48 +119,25 @@ const char* const variantLookup =
     "  }\n"
     "  return texture(shadowMap, vec3(coord.xy, reference));";
 
-GLuint compileStage(GLenum stage, const std::string& source, const char* name) {
-  const GLuint shader = glCreateShader(stage);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (compiled != GL_TRUE) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "room_demo: the shaded pass's variant (%s) did not compile: %s\n", name,
-                 log);
-  }
-  return shader;
-}
-
 // The variant: the shading files with the bias's factor and the lookup as uniforms.
 void buildVariant(ShadedPass& pass) {
   std::string vertex = readShaderSourceLines("shader/ShadowMapping.vertexshader");
   std::string fragment = readShaderSourceLines("shader/ShadowMapping.fragmentshader");
   const std::string version = "#version 450 core\n";
   const bool patched =
-      patchLine(vertex, version, version + "uniform float shadowBiasScale;\n") &&
-      patchLine(vertex, ownBiasLine,
-                std::string(ownBiasLine).replace(std::string(ownBiasLine).find("min("), 4,
-                                                 "shadowBiasScale * min(")) &&
-      patchLine(fragment, version, version + "uniform int shadowLookup;\n") &&
-      patchLine(fragment, ownLookupLine, variantLookup);
+      patchShaderSource(vertex, version, version + "uniform float shadowBiasScale;\n") &&
+      patchShaderSource(
+          vertex, ownBiasLine,
+          std::string(ownBiasLine)
+              .replace(std::string(ownBiasLine).find("min("), 4, "shadowBiasScale * min(")) &&
+      patchShaderSource(fragment, version, version + "uniform int shadowLookup;\n") &&
+      patchShaderSource(fragment, ownLookupLine, variantLookup);
   if (!patched) {
     std::fprintf(stderr, "room_demo: the shading files lack the lines the variant changes\n");
   }
-  const GLuint vs = compileStage(GL_VERTEX_SHADER, vertex, "vertex");
-  const GLuint fs = compileStage(GL_FRAGMENT_SHADER, fragment, "fragment");
   ShadedVariant& variant = pass.variant;
-  variant.program = glCreateProgram();
-  glAttachShader(variant.program, vs);
-  glAttachShader(variant.program, fs);
-  glLinkProgram(variant.program);
-  glDetachShader(variant.program, vs);
-  glDetachShader(variant.program, fs);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  variant.program = buildProgramFromText(
+      {{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}}, "the shaded pass's variant");
   variant.biasScaleLocation = glGetUniformLocation(variant.program, "shadowBiasScale");
   variant.lookupLocation = glGetUniformLocation(variant.program, "shadowLookup");
   for (std::size_t u = 0; u < std::size(shadedUniforms); ++u) {

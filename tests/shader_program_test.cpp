@@ -436,3 +436,97 @@ TEST(ShaderProgram, computeProgramPrintsTwoLinesAndNoLogs) {
 }
 
 }  // namespace
+
+// The builder of the settings' variants: stages from text, linked, each shader detached and
+// deleted; a stage that does not compile or a link that fails says so in one line each on
+// standard error, naming the program, and the program is returned all the same.
+TEST(ShaderProgram, programFromTextLinksItsStagesAndReportsEachFailureInOneLine) {
+  const std::string vertex = readShaderSourceLines(vertexPath.c_str());
+  const std::string fragment = readShaderSourceLines(fragmentPath.c_str());
+  const std::string geometry = readShaderSourceLines(geometryPath.c_str());
+  const std::string broken = "#version 450 core\nvoid main() { nonsense; }\n";
+  const std::string noMain = "#version 450 core\nvoid helper() {}\n";
+  struct Case {
+    const char* name;
+    std::vector<ShaderText> stages;
+    GLint linked;
+    std::vector<std::string> lines;  // the starts of the lines on standard error, in order
+  };
+  const Case cases[] = {
+      {"vertex and fragment",
+       {{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}},
+       GL_TRUE,
+       {}},
+      {"with a geometry stage",
+       {{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}, {GL_GEOMETRY_SHADER, geometry}},
+       GL_TRUE,
+       {}},
+      {"a fragment stage that does not compile",
+       {{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, broken}},
+       GL_FALSE,
+       {"room_demo: the test's program: the fragment stage did not compile: ",
+        "room_demo: the test's program did not link: "}},
+      {"a geometry stage that does not compile",
+       {{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}, {GL_GEOMETRY_SHADER, broken}},
+       GL_FALSE,
+       {"room_demo: the test's program: the geometry stage did not compile: ",
+        "room_demo: the test's program did not link: "}},
+      {"stages that compile but do not link",
+       {{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, noMain}},
+       GL_FALSE,
+       {"room_demo: the test's program did not link: "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<GLuint> liveBefore = liveShadersAndPrograms();
+    testing::internal::CaptureStderr();
+    const GLuint program = buildProgramFromText(c.stages, "the test's program");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(programValue(program, GL_LINK_STATUS), c.linked);
+    EXPECT_TRUE(attachedShaders(program).empty());
+    // Only the program is left: every shader it was made of is gone from the driver.
+    std::vector<GLuint> expectedLive = liveBefore;
+    expectedLive.push_back(program);
+    std::sort(expectedLive.begin(), expectedLive.end());
+    EXPECT_EQ(liveShadersAndPrograms(), expectedLive);
+    glDeleteProgram(program);
+
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < printed.size();) {
+      const std::size_t end = printed.find('\n', start);
+      ASSERT_NE(end, std::string::npos) << "a line without its line feed: " << printed;
+      lines.push_back(printed.substr(start, end - start));
+      start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), c.lines.size()) << printed;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
+      EXPECT_GT(lines[i].size(), c.lines[i].size()) << "no log after " << c.lines[i];
+    }
+  }
+}
+
+TEST(ShaderProgram, patchReplacesTheFirstPlaceOnlyAndLeavesTextWithoutIt) {
+  struct Case {
+    const char* source;
+    const char* from;
+    const char* to;
+    bool found;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"#version 450 core\nvoid main() {}\n", "#version 450 core\n",
+       "#version 450 core\nuniform float scale;\n", true,
+       "#version 450 core\nuniform float scale;\nvoid main() {}\n"},
+      {"a = 1; a = 1;", "a = 1;", "a = 2;", true, "a = 2; a = 1;"},
+      {"const float r = 0.004;", "const float r = 0.005;", "x", false, "const float r = 0.004;"},
+      {"", "a", "b", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string source = c.source;
+    EXPECT_EQ(patchShaderSource(source, c.from, c.to), c.found);
+    EXPECT_EQ(source, c.result);
+  }
+}
